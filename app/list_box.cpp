@@ -1,0 +1,35 @@
+#include "app/list_box.h"
+
+#include <QFontMetrics>
+
+ListBox::ListBox(int width_in_chars, int height_in_lines, QWidget* parent)
+    : QListWidget(parent), width_in_chars_(width_in_chars), height_in_lines_(height_in_lines) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+QSize ListBox::sizeHint() const {
+    // A "character" is the width of the digit zero, as text widgets usually count it.
+    const QFontMetrics metrics(font());
+    const int frame = 2 * frameWidth();
+    return {width_in_chars_ * metrics.horizontalAdvance(QLatin1Char('0')) + frame,
+            height_in_lines_ * metrics.lineSpacing() + frame};
+}
+
+QStringList ListBox::rows() const {
+    QStringList texts;
+    texts.reserve(count());
+    for (int row = 0; row < count(); ++row)
+        texts << item(row)->text();
+    return texts;
+}
+
+int ListBox::selected_row() const {
+    int first = -1;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        if (first < 0 || index.row() < first)
+            first = index.row();
+    return first;
+}

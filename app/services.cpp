@@ -1,0 +1,20 @@
+#include "app/services.h"
+
+#include <QFile>
+
+#include <pwd.h>
+#include <unistd.h>
+
+Services Services::system() {
+    return {std::make_shared<SystemClock>(), std::make_shared<SystemRandomChoice>(),
+            std::make_shared<MessageBoxes>(), system_home_directory()};
+}
+
+QString system_home_directory() {
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty())
+        return home;
+    if (const passwd* account = getpwuid(getuid()); account && account->pw_dir)
+        return QFile::decodeName(account->pw_dir);
+    return {};
+}

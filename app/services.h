@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/clock.h"
+#include "app/message_sink.h"
+#include "app/random_choice.h"
+
+#include <QString>
+
+#include <memory>
+
+// Everything ToDoApp takes from outside itself: time, chance, message boxes and the home
+// folder. The program uses system(); tests build their own.
+struct Services {
+    std::shared_ptr<Clock> clock;
+    std::shared_ptr<RandomChoice> random;
+    std::shared_ptr<MessageSink> messages;
+    QString home_directory;
+
+    static Services system();
+};
+
+// $HOME, or the account's home folder when HOME is unset or empty.
+QString system_home_directory();

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "app/services.h"
+#include "app/shared_selection.h"
+#include "tasks/task.h"
+#include "tasks/task_queue.h"
+
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ListBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// The application: owns all state and every widget of the main window, and performs each
+// user action as one member operation. It is not a widget itself; the main window is
+// handed in as `root`.
+//
+// Where the operations live:
+//   app/todo_app.cpp                    constructor, widgets, update_datetime, update_timer
+//   tasks/queue_operations.cpp          add_to_do, clear_form, load_tasks_to_queue,
+//                                       on_select_task, delete_task
+//   tasks/work_operations.cpp           start_task, complete_task, cancel_task
+//   storage/saved_state_operations.cpp  load_tasks, save_tasks
+//   storage/history_operations.cpp      wrap_up, save_to_history, show_historical_data
+class ToDoApp {
+public:
+    explicit ToDoApp(QWidget* root, Services services = Services::system());
+    ToDoApp(const ToDoApp&) = delete;
+    ToDoApp& operator=(const ToDoApp&) = delete;
+    ~ToDoApp();
+
+    void update_datetime();
+    void load_tasks_to_queue();
+    void load_tasks();
+    void save_tasks();
+    void delete_task();
+    void wrap_up();
+    void save_to_history();
+    void show_historical_data();
+    void add_to_do();
+    void clear_form();
+    void start_task();
+    void complete_task();
+    void cancel_task();
+    void on_select_task();
+    void update_timer();
+
+    // State.
+    QWidget* root;
+    QString file_name;
+    QString historical_file_name;
+    TaskQueue to_do_list;
+    std::vector<std::string> completed_tasks;
+    int cherrypick_count = 0;
+    std::size_t max_tasks = 0;
+    std::optional<double> start_time; // on Clock::elapsed_seconds
+    std::optional<Task> active_task;
+    std::optional<Task> selected_task;
+
+    // Widgets, in the order they are built.
+    QFrame* logo_frame = nullptr;
+    QLabel* logo_label = nullptr;
+    QLabel* datetime_label = nullptr;
+    QLabel* column1_header = nullptr;
+    QFrame* form_frame = nullptr;
+    QLineEdit* to_do_entry = nullptr;
+    QLineEdit* description_entry = nullptr;
+    QLineEdit* time_entry = nullptr;
+    QPushButton* add_button = nullptr;
+    QPushButton* start_working_button = nullptr;
+    QLabel* column2_header = nullptr;
+    QFrame* queue_frame = nullptr;
+    ListBox* to_do_listbox = nullptr;
+    QFrame* button_frame = nullptr;
+    QPushButton* start_button = nullptr;
+    QPushButton* delete_button = nullptr;
+    QLabel* cherrypick_label = nullptr;
+    QFrame* active_task_frame = nullptr;
+    QLabel* active_task_label = nullptr;
+    ListBox* active_task_display = nullptr;
+    QLabel* column3_header = nullptr;
+    QFrame* completed_frame = nullptr;
+    ListBox* completed_listbox = nullptr;
+    QPushButton* wrap_up_button = nullptr;
+    QLabel* timer_label = nullptr;
+    QFrame* done_cancel_frame = nullptr;
+    QPushButton* cancel_button = nullptr;
+    QPushButton* done_button = nullptr;
+    QPushButton* historical_button = nullptr;
+
+    // The selection shared by the lists, the entry fields and the history text areas.
+    SharedSelection selection;
+
+private:
+    void build_widgets();
+    void build_logo_row();
+    void build_plan_column();
+    void build_queue_column();
+    void build_completed_column();
+    void build_timer_rows();
+    void connect_buttons();
+
+    // Queue list rows carry the id of the queue entry they show.
+    void append_queue_row(EntryId id, const Task& task);
+    void remove_queue_row(EntryId id);
+    std::optional<EntryId> selected_entry_id() const;
+    void show_current_task(const std::optional<Task>& task);
+    void set_work_buttons_enabled(bool enabled);
+    std::optional<std::size_t> cherrypick_position() const;
+
+    // The steps of save_tasks and save_to_history, with their outcome, for wrap_up's undo.
+    std::optional<std::string> write_saved_state(); // the reason it failed, if it did
+    struct HistoryBefore {
+        std::optional<std::string> bytes; // nullopt: there was no history file
+    };
+    std::optional<HistoryBefore> file_completed_in_history(); // nullopt: failed, reported
+    void restore_history(const HistoryBefore& before);
+
+    void report(MessageKind kind, const QString& title, const QString& text);
+    // An error box that also goes to the standard error stream.
+    void report_error(const QString& title, const QString& text);
+
+    Services services_;
+    QTimer datetime_tick_;
+    QTimer timer_tick_;
+    // Context of every connection to a lambda, so none outlives this object.
+    QObject connections_;
+};

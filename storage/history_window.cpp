@@ -1,0 +1,59 @@
+#include "storage/history_window.h"
+
+#include "app/placement.h"
+
+#include <QFontMetrics>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// A text area sized in characters and lines of its font: 60 by 20.
+class HistoryTextArea final : public QPlainTextEdit {
+public:
+    explicit HistoryTextArea(QWidget* parent) : QPlainTextEdit(parent) {
+        setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        const int frame = 2 * frameWidth();
+        const int margin = 2 * static_cast<int>(document()->documentMargin());
+        return {60 * metrics.horizontalAdvance(QLatin1Char('0')) + margin + frame +
+                    verticalScrollBar()->sizeHint().width(),
+                20 * metrics.lineSpacing() + margin + frame};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+} // namespace
+
+HistoryWindow::HistoryWindow(QWidget* main_window) : QWidget(main_window, Qt::Window) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Historical Data"));
+    resize(500, 400);
+
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    text_area_ = new HistoryTextArea(this);
+    place_in_stack(stack, text_area_, {0, 10});
+    close_button_ = new QPushButton(QStringLiteral("Close"), this);
+    place_in_stack(stack, close_button_, {0, 10});
+    stack->addStretch();
+    connect(close_button_, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void HistoryWindow::show_text(const std::string& text) {
+    text_area_->setPlainText(QString::fromStdString(text));
+}
+
+void HistoryWindow::show_error(const QString& path, const std::string& reason) {
+    text_area_->setPlainText(QStringLiteral("The history in %1 could not be read: %2.")
+                                 .arg(path, QString::fromStdString(reason)));
+}

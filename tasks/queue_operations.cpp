@@ -1,0 +1,102 @@
+// ToDoApp's operations on the queue: adding from the form, refilling the queue list,
+// following the selection, deleting.
+#include "app/todo_app.h"
+
+#include "app/list_box.h"
+#include "tasks/minutes.h"
+
+#include <QLineEdit>
+#include <QListWidgetItem>
+#include <QSignalBlocker>
+
+namespace {
+
+// Each row of the queue list carries the id of the entry it was built from.
+constexpr int entry_id_role = Qt::UserRole;
+
+EntryId entry_id_of(const QListWidgetItem* row) {
+    return row->data(entry_id_role).value<EntryId>();
+}
+
+} // namespace
+
+void ToDoApp::add_to_do() {
+    const std::string to_do = to_do_entry->text().toStdString();
+    const std::string description = description_entry->text().toStdString();
+    const std::optional<std::int64_t> minutes = parse_minutes(time_entry->text().toStdString());
+    if (!minutes) {
+        report(MessageKind::Error, QStringLiteral("Input Error"),
+               QStringLiteral("Targeted time must be a number."));
+        return;
+    }
+    if (to_do_list.size() >= max_tasks) {
+        report(MessageKind::Warning, QStringLiteral("Queue Full"),
+               QStringLiteral("Only %1 tasks are allowed in the queue.").arg(max_tasks));
+        return;
+    }
+    Task task{to_do, description, *minutes};
+    const EntryId id = to_do_list.append(task);
+    append_queue_row(id, task);
+    clear_form();
+    save_tasks();
+}
+
+void ToDoApp::clear_form() {
+    to_do_entry->clear();
+    description_entry->clear();
+    time_entry->clear();
+}
+
+void ToDoApp::load_tasks_to_queue() {
+    // Refilling is not a selection change: selected_task keeps its value.
+    const QSignalBlocker quiet(to_do_listbox);
+    to_do_listbox->clear();
+    for (const TaskQueue::Entry& entry : to_do_list)
+        append_queue_row(entry.id, entry.task);
+}
+
+void ToDoApp::on_select_task() {
+    const std::optional<EntryId> id = selected_entry_id();
+    const std::optional<std::size_t> position = id ? to_do_list.position_of(*id) : std::nullopt;
+    if (position)
+        selected_task = to_do_list[*position];
+    else
+        selected_task.reset();
+}
+
+void ToDoApp::delete_task() {
+    const std::optional<EntryId> id = selected_entry_id();
+    const std::optional<std::size_t> position = id ? to_do_list.position_of(*id) : std::nullopt;
+    if (!position) {
+        report(MessageKind::Warning, QStringLiteral("No Selection"),
+               QStringLiteral("Please select a task to delete."));
+        return;
+    }
+    remove_queue_row(*id);
+    to_do_list.remove_at(*position);
+    save_tasks();
+}
+
+void ToDoApp::append_queue_row(EntryId id, const Task& task) {
+    auto* row = new QListWidgetItem(QString::fromStdString(queue_line(task)));
+    row->setData(entry_id_role, QVariant::fromValue(id));
+    to_do_listbox->addItem(row);
+}
+
+void ToDoApp::remove_queue_row(EntryId id) {
+    // Removing rows is not a selection change either; only the user selects.
+    const QSignalBlocker quiet(to_do_listbox);
+    for (int row = 0; row < to_do_listbox->count(); ++row) {
+        if (entry_id_of(to_do_listbox->item(row)) == id) {
+            delete to_do_listbox->takeItem(row);
+            return;
+        }
+    }
+}
+
+std::optional<EntryId> ToDoApp::selected_entry_id() const {
+    const int row = to_do_listbox->selected_row();
+    if (row < 0)
+        return std::nullopt;
+    return entry_id_of(to_do_listbox->item(row));
+}

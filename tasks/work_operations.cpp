@@ -1,0 +1,92 @@
+// ToDoApp's timed work: starting a task by cherrypick or at random, completing it,
+// cancelling it.
+#include "app/todo_app.h"
+
+#include "app/list_box.h"
+#include "tasks/completion.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+void ToDoApp::start_task() {
+    if (active_task) {
+        report(MessageKind::Warning, QStringLiteral("Task in Progress"),
+               QStringLiteral("Complete the current task before starting a new one."));
+        return;
+    }
+    std::optional<std::size_t> position = cherrypick_position();
+    if (position) {
+        --cherrypick_count;
+        cherrypick_label->setText(QStringLiteral("Cherrypicks left: ") +
+                                  QString::number(cherrypick_count));
+        selected_task.reset();
+    } else {
+        if (selected_task && cherrypick_count > 0)
+            selected_task.reset(); // its entry has left the queue: see cherrypick_position
+        if (to_do_list.empty()) {
+            report(MessageKind::Information, QStringLiteral("No Tasks"),
+                   QStringLiteral("No tasks in the queue."));
+            return;
+        }
+        position = services_.random->pick(to_do_list.size());
+    }
+    active_task = to_do_list[*position];
+    start_time = services_.clock->elapsed_seconds();
+
+    // Equal entries are interchangeable; the first of them leaves, with its row if shown.
+    const std::size_t leaving = to_do_list.first_equal(*active_task).value_or(*position);
+    remove_queue_row(to_do_list.entry(leaving).id);
+    to_do_list.remove_at(leaving);
+
+    show_current_task(active_task);
+    set_work_buttons_enabled(true);
+}
+
+void ToDoApp::complete_task() {
+    if (!active_task)
+        return;
+    const double seconds_spent = services_.clock->elapsed_seconds() - *start_time;
+    const std::string summary = completion_summary(*active_task, seconds_spent);
+    completed_tasks.push_back(summary);
+    completed_listbox->addItem(QString::fromStdString(summary));
+
+    show_current_task(std::nullopt);
+    active_task.reset();
+    start_time.reset();
+    set_work_buttons_enabled(false);
+    save_tasks();
+}
+
+void ToDoApp::cancel_task() {
+    if (!active_task)
+        return;
+    // Back at the end, without the capacity test: the task was in the queue already.
+    const EntryId id = to_do_list.append(*active_task);
+    append_queue_row(id, *active_task);
+
+    show_current_task(std::nullopt);
+    active_task.reset();
+    start_time.reset();
+    set_work_buttons_enabled(false);
+}
+
+// Where a cherrypick would start: the first entry equal to the selected task, while
+// cherrypicks are left. A selection whose entry has left the queue (deleted, or started
+// at random) finds nothing; start_task then drops it and picks at random, so it spends
+// no cherrypick and cannot later cherrypick a task the user merely re-added.
+std::optional<std::size_t> ToDoApp::cherrypick_position() const {
+    if (!selected_task || cherrypick_count <= 0)
+        return std::nullopt;
+    return to_do_list.first_equal(*selected_task);
+}
+
+void ToDoApp::show_current_task(const std::optional<Task>& task) {
+    active_task_display->clear();
+    if (task)
+        active_task_display->addItem(QString::fromStdString(current_task_line(*task)));
+}
+
+void ToDoApp::set_work_buttons_enabled(bool enabled) {
+    done_button->setEnabled(enabled);
+    cancel_button->setEnabled(enabled);
+}
