@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Shared by scripts/run.sh and scripts/test.sh: installs the Debian packages that are
+# missing (once; later calls only check), then configures and builds into $BUILD_DIR.
+# Usage: source scripts/setup.sh; kelvoth_install PKG...; kelvoth_build DIR [CMAKE_ARGS...]
+set -euo pipefail
+
+KELVOTH_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+KELVOTH_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev nlohmann-json3-dev)
+
+kelvoth_install() {
+    local missing=()
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing ${missing[*]}" >&2
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}" >/dev/null
+}
+
+kelvoth_build() {
+    local dir="$1"
+    shift
+    if [ ! -f "$dir/build.ninja" ]; then
+        cmake -S "$KELVOTH_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+    fi
+    cmake --build "$dir"
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/todo_app.h"
+#include "tests/support/fakes.h"
+
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+// A temporary home folder holding whatever data files a test puts there, and a ToDoApp
+// on it with a fake clock, scripted random picks and recorded message boxes.
+//
+//   TestHome home;
+//   home.write_saved_state(R"({"to_do_list": []})");
+//   AppUnderTest app(home);
+//   app.add("Report", "outline", "30");
+//   QCOMPARE(app.messages->boxes.size(), 0u);
+class TestHome {
+public:
+    TestHome();
+
+    QString path() const { return dir_.path(); }
+    QString saved_state_path() const;
+    QString history_path() const;
+
+    void write_saved_state(const std::string& bytes) const;
+    void write_history(const std::string& bytes) const;
+    // nullopt when the file does not exist.
+    std::optional<std::string> saved_state() const;
+    std::optional<std::string> history() const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+class AppUnderTest {
+public:
+    explicit AppUnderTest(const TestHome& home);
+    ~AppUnderTest();
+
+    ToDoApp* operator->() { return app.get(); }
+
+    // Types into the three fields and presses "Add to Queue!".
+    void add(const QString& to_do, const QString& description, const QString& minutes);
+    // Selects a row of the queue list as a user's click would.
+    void select_queue_row(int row);
+    // The last message box's title, or an empty string.
+    QString last_box_title() const;
+
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    std::shared_ptr<FakeRandomChoice> random = std::make_shared<FakeRandomChoice>();
+    std::shared_ptr<RecordingMessages> messages = std::make_shared<RecordingMessages>();
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    std::unique_ptr<ToDoApp> app;
+};
+
+// Reads a whole file; nullopt when it does not exist.
+std::optional<std::string> read_bytes(const QString& path);
+void write_bytes(const QString& path, const std::string& bytes);

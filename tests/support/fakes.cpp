@@ -1,0 +1,25 @@
+#include "tests/support/fakes.h"
+
+#include <QtGlobal>
+
+FakeClock::FakeClock(QDateTime start) : now_(std::move(start)) {}
+
+void FakeClock::advance(double seconds) {
+    now_ = now_.addMSecs(static_cast<qint64>(seconds * 1000.0));
+    elapsed_ += seconds;
+}
+
+std::size_t FakeRandomChoice::pick(std::size_t count) {
+    counts_asked.push_back(count);
+    if (picks_.empty())
+        return 0;
+    const std::size_t position = picks_.front();
+    picks_.pop_front();
+    Q_ASSERT(position < count);
+    return position;
+}
+
+void RecordingMessages::show(QWidget*, MessageKind kind, const QString& title,
+                             const QString& text) {
+    boxes.push_back({kind, title, text});
+}

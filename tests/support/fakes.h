@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/clock.h"
+#include "app/message_sink.h"
+#include "app/random_choice.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <deque>
+#include <vector>
+
+// A clock that moves only when told: advance(90) is "90 seconds later" on both the
+// calendar and the elapsed-time clock.
+class FakeClock final : public Clock {
+public:
+    explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 12, 15), QTime(9, 0, 0)));
+
+    QDateTime local_now() const override { return now_; }
+    double elapsed_seconds() const override { return elapsed_; }
+
+    void advance(double seconds);
+    // Moves the calendar only, as a user or a time sync setting the clock would.
+    void set_calendar(const QDateTime& local_time) { now_ = local_time; }
+
+private:
+    QDateTime now_;
+    double elapsed_ = 1000.0;
+};
+
+// Random picks scripted by the test: queue_pick(2) makes the next pick entry 2. With no
+// pick queued it picks 0. Every count it was asked about is recorded.
+class FakeRandomChoice final : public RandomChoice {
+public:
+    std::size_t pick(std::size_t count) override;
+    void queue_pick(std::size_t position) { picks_.push_back(position); }
+
+    std::vector<std::size_t> counts_asked;
+
+private:
+    std::deque<std::size_t> picks_;
+};
+
+// Records message boxes instead of showing them.
+class RecordingMessages final : public MessageSink {
+public:
+    struct Box {
+        MessageKind kind;
+        QString title;
+        QString text;
+    };
+
+    void show(QWidget* parent, MessageKind kind, const QString& title,
+              const QString& text) override;
+
+    std::vector<Box> boxes;
+};
