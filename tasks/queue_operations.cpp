@@ -5,6 +5,7 @@
 #include "app/list_box.h"
 #include "tasks/minutes.h"
 
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListWidgetItem>
 #include <QSignalBlocker>
@@ -88,6 +89,12 @@ void ToDoApp::remove_queue_row(EntryId id) {
     const QSignalBlocker quiet(to_do_listbox);
     for (int row = 0; row < to_do_listbox->count(); ++row) {
         if (entry_id_of(to_do_listbox->item(row)) == id) {
+            // A removed current row would hand the current row, and with it the selection,
+            // to its neighbour: a row the user never picked would then show as selected
+            // and be the one "Delete Task" removes. The removed row takes its selection
+            // with it and leaves none behind.
+            if (to_do_listbox->currentRow() == row)
+                to_do_listbox->selectionModel()->clearCurrentIndex();
             delete to_do_listbox->takeItem(row);
             return;
         }
