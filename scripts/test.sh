@@ -1,8 +1,24 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test headless.
+# Installs what is missing, builds everything and runs every test headless: the suite,
+# the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz
+# target for a bounded time.
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
-kelvoth_install "${KELVOTH_BUILD_PACKAGES[@]}" xvfb xauth
+kelvoth_install "${KELVOTH_BUILD_PACKAGES[@]}" xvfb xauth clang libclang-rt-14-dev
+
+export QT_QPA_PLATFORM=offscreen
+export LSAN_OPTIONS="suppressions=$KELVOTH_ROOT/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+jobs="$(nproc)"
+
+echo "== tests"
 kelvoth_build "$KELVOTH_ROOT/build/test" -DCMAKE_BUILD_TYPE=Debug
-cd "$KELVOTH_ROOT/build/test"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+ctest --test-dir "$KELVOTH_ROOT/build/test" --output-on-failure -j "$jobs"
+
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+kelvoth_build "$KELVOTH_ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DKELVOTH_SANITIZE=ON
+ctest --test-dir "$KELVOTH_ROOT/build/asan" --output-on-failure -j "$jobs"
+
+echo "== fuzzing"
+CXX=clang++ kelvoth_build "$KELVOTH_ROOT/build/fuzz" -DKELVOTH_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir "$KELVOTH_ROOT/build/fuzz" --output-on-failure -j "$jobs"
