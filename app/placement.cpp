@@ -2,15 +2,15 @@
 
 #include <QBoxLayout>
 #include <QGridLayout>
+#include <QStyle>
 #include <QWidget>
 #include <QWidgetItem>
 
 namespace {
 
 // Qt layouts know margins inside a widget but not outside it; this item reserves the
-// padding around its widget and hands the widget the cell less that padding, where the
-// item's alignment centres it at its size hint. The widget must already be a child of the
-// layout's widget.
+// padding around its widget and centres the widget, at its size hint, in the cell less
+// that padding. The widget must already be a child of the layout's widget.
 class PaddedWidgetItem final : public QWidgetItem {
 public:
     PaddedWidgetItem(QWidget* widget, Padding padding)
@@ -23,8 +23,14 @@ public:
     }
     bool hasHeightForWidth() const override { return false; }
     void setGeometry(const QRect& rect) override {
-        QWidgetItem::setGeometry(rect.adjusted(padding_.horizontal, padding_.vertical,
-                                               -padding_.horizontal, -padding_.vertical));
+        const QRect room = rect.adjusted(padding_.horizontal, padding_.vertical,
+                                         -padding_.horizontal, -padding_.vertical);
+        // Centre the widget at its own size hint here: the base class would size it by this
+        // item's hint, which includes the padding, and so grow it by the padding whenever
+        // the cell has room to spare.
+        const QSize natural = QWidgetItem::sizeHint().boundedTo(room.size());
+        QWidgetItem::setGeometry(
+            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, natural, room));
     }
     QRect geometry() const override {
         return QWidgetItem::geometry().adjusted(-padding_.horizontal, -padding_.vertical,
@@ -47,6 +53,6 @@ void place_in_grid(QGridLayout* grid, QWidget* widget, int row, int column, Padd
 
 void place_in_stack(QBoxLayout* stack, QWidget* widget, Padding padding) {
     auto* item = new PaddedWidgetItem(widget, padding);
-    item->setAlignment(Qt::AlignHCenter);
+    item->setAlignment(Qt::AlignCenter);
     stack->addItem(item);
 }

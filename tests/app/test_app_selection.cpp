@@ -1,0 +1,180 @@
+// The selection in the main window: a queue row sets selected_task, and a selection
+// anywhere else in the window (or in a history window) takes the row and empties it.
+#include "app/list_box.h"
+#include "tests/support/app_fixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const Task first{"Report", "outline", 30};
+const Task second{"Mail", "", 5};
+
+enum class Source {
+    CompletedRow,
+    CurrentTaskRow,
+    ToDoText,
+    DescriptionText,
+    TimeText,
+    HistoryText
+};
+
+QLineEdit* field_of(ToDoApp& app, Source source) {
+    switch (source) {
+    case Source::ToDoText:
+        return app.to_do_entry;
+    case Source::DescriptionText:
+        return app.description_entry;
+    case Source::TimeText:
+        return app.time_entry;
+    default:
+        return nullptr;
+    }
+}
+
+QPlainTextEdit* open_history_text(AppUnderTest& app) {
+    app->historical_button->click();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->windowTitle() == "Historical Data" && window->isVisible())
+            return window->findChild<QPlainTextEdit*>();
+    return nullptr;
+}
+
+// Two queued tasks shown in the list, the second one selected.
+void queue_two_and_select_second(AppUnderTest& app) {
+    app.add("Report", "outline", "30");
+    app.add("Mail", "", "5");
+    QCOMPARE(app->to_do_listbox->count(), 2);
+    app.select_queue_row(1);
+    QCOMPARE(app->selected_task, std::optional<Task>(second));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Source)
+
+class TestAppSelection : public QObject {
+    Q_OBJECT
+
+private slots:
+    void a_queue_row_selects_its_task() {
+        TestHome home;
+        AppUnderTest app(home);
+        queue_two_and_select_second(app);
+        app.select_queue_row(0);
+        QCOMPARE(app->selected_task, std::optional<Task>(first));
+        app->to_do_listbox->clearSelection();
+        QCOMPARE(app->selected_task, std::nullopt);
+    }
+
+    void a_selection_elsewhere_takes_the_queue_row_data() {
+        QTest::addColumn<Source>("source");
+        QTest::newRow("completed list row") << Source::CompletedRow;
+        QTest::newRow("current-task line") << Source::CurrentTaskRow;
+        QTest::newRow("text in To Do") << Source::ToDoText;
+        QTest::newRow("text in Description") << Source::DescriptionText;
+        QTest::newRow("text in Targeted Time") << Source::TimeText;
+        QTest::newRow("text in a history window") << Source::HistoryText;
+    }
+    void a_selection_elsewhere_takes_the_queue_row() {
+        QFETCH(Source, source);
+        TestHome home;
+        home.write_history(R"({"2026-12-14": ["Plan - Targeted: 10 mins, Actual: 12 mins"]})");
+        AppUnderTest app(home);
+        queue_two_and_select_second(app);
+
+        switch (source) {
+        case Source::CompletedRow:
+            app->completed_listbox->addItem("Plan - Targeted: 10 mins, Actual: 12 mins");
+            app->completed_listbox->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+            break;
+        case Source::CurrentTaskRow:
+            app->active_task_display->addItem("Plan - draft");
+            app->active_task_display->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+            break;
+        case Source::HistoryText: {
+            QPlainTextEdit* text = open_history_text(app);
+            QVERIFY(text);
+            QVERIFY(app->selected_task); // opening the window selects nothing
+            text->selectAll();
+            break;
+        }
+        default: {
+            QLineEdit* field = field_of(*app.app, source);
+            field->setText("typed text");
+            field->setSelection(0, 5);
+            break;
+        }
+        }
+        QCOMPARE(app->to_do_listbox->selected_row(), -1);
+        QCOMPARE(app->selected_task, std::nullopt);
+    }
+
+    void tab_into_a_field_selects_its_text_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("empties_selected_task");
+        for (int field = 0; field < 3; ++field) {
+            QTest::addRow("field %d with text", field) << field << "15" << true;
+            QTest::addRow("field %d empty", field) << field << "" << false;
+        }
+    }
+    void tab_into_a_field_selects_its_text() {
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        QFETCH(bool, empties_selected_task);
+        TestHome home;
+        AppUnderTest app(home);
+        app->root->show();
+        QVERIFY(QTest::qWaitForWindowActive(app->root));
+        queue_two_and_select_second(app);
+        QLineEdit* entry =
+            QList<QLineEdit*>{app->to_do_entry, app->description_entry, app->time_entry}[field];
+        entry->setText(text);
+        entry->setCursorPosition(0);
+
+        entry->setFocus(Qt::TabFocusReason);
+        QVERIFY(entry->hasFocus());
+        QCOMPARE(entry->selectedText(), text);
+        QCOMPARE(app->selected_task.has_value(), !empties_selected_task);
+        QCOMPARE(app->to_do_listbox->selected_row() == 1, !empties_selected_task);
+    }
+
+    void tab_key_moves_from_field_to_field_selecting() {
+        TestHome home;
+        AppUnderTest app(home);
+        app->root->show();
+        QVERIFY(QTest::qWaitForWindowActive(app->root));
+        queue_two_and_select_second(app);
+        app->description_entry->setText("outline");
+        app->to_do_entry->setFocus(Qt::MouseFocusReason);
+        QVERIFY(app->selected_task); // focus alone, with no text selected, takes nothing
+        QTest::keyClick(app->to_do_entry, Qt::Key_Tab);
+        QVERIFY(app->description_entry->hasFocus());
+        QCOMPARE(app->description_entry->selectedText(), QString("outline"));
+        QCOMPARE(app->selected_task, std::nullopt);
+    }
+
+    // "Start Working" redraws the list without a selected row but keeps selected_task;
+    // a later selection elsewhere still empties it although no row was shown selected.
+    void start_working_keeps_selected_task_until_a_selection_elsewhere() {
+        TestHome home;
+        AppUnderTest app(home);
+        queue_two_and_select_second(app);
+        app->start_working_button->click();
+        QCOMPARE(app->to_do_listbox->count(), 2);
+        QCOMPARE(app->to_do_listbox->selected_row(), -1);
+        QCOMPARE(app->selected_task, std::optional<Task>(second));
+
+        app->to_do_entry->setText("new");
+        app->to_do_entry->selectAll();
+        QCOMPARE(app->selected_task, std::nullopt);
+    }
+};
+
+QTEST_MAIN(TestAppSelection)
+#include "test_app_selection.moc"
