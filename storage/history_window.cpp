@@ -41,6 +41,9 @@ HistoryWindow::HistoryWindow(QWidget* main_window) : QWidget(main_window, Qt::Wi
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
+    // The window keeps its 500x400 even where the 60-character area asks for a few pixels
+    // more: the area is then narrowed to fit instead of the window being widened.
+    stack->setSizeConstraint(QLayout::SetNoConstraint);
     text_area_ = new HistoryTextArea(this);
     place_in_stack(stack, text_area_, {0, 10});
     close_button_ = new QPushButton(QStringLiteral("Close"), this);

@@ -50,6 +50,11 @@ std::string without_library_prefix(std::string message) {
 Result<nlohmann::ordered_json> parse_json_document(std::string_view bytes) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
         return Result<nlohmann::ordered_json>::failure("it begins with a byte-order mark");
+    // JSON allows no raw NUL anywhere, and the library would take one for the end of the
+    // text, accepting whatever follows it unread.
+    if (const auto nul = bytes.find('\0'); nul != std::string_view::npos)
+        return Result<nlohmann::ordered_json>::failure(
+            "it is not valid JSON (a NUL byte stands at byte " + std::to_string(nul + 1) + ")");
     DuplicateNameCheck check;
     try {
         auto document = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), std::ref(check));

@@ -1,0 +1,238 @@
+// The history window: one new window per press, listing the history file by date, or
+// saying why it cannot.
+#include "app/list_box.h"
+#include "tests/support/app_fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+QList<QWidget*> history_windows() {
+    QList<QWidget*> found;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isWindow() && widget->windowTitle() == QLatin1String("Historical Data"))
+            found << widget;
+    return found;
+}
+
+// Presses "Historical data" and returns the window it opened.
+QWidget* open_history(AppUnderTest& app) {
+    const QList<QWidget*> before = history_windows();
+    app->historical_button->click();
+    for (QWidget* window : history_windows())
+        if (!before.contains(window))
+            return window;
+    return nullptr;
+}
+
+QPlainTextEdit* text_area(QWidget* window) {
+    return window->findChild<QPlainTextEdit*>();
+}
+
+QPushButton* close_button(QWidget* window) {
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        if (button->text() == QLatin1String("Close"))
+            return button;
+    return nullptr;
+}
+
+void delete_closed_windows() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class TestHistoryWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() {
+        // Windows left open by a failed test must not be counted by the next one.
+        for (QWidget* window : history_windows())
+            window->close();
+        delete_closed_windows();
+    }
+
+    void opens_empty_without_a_history_file() {
+        TestHome home;
+        AppUnderTest app(home);
+        QWidget* window = open_history(app);
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowTitle(), QString("Historical Data"));
+        QCOMPARE(window->size(), QSize(500, 400));
+        QCOMPARE(window->windowModality(), Qt::NonModal);
+        QVERIFY(text_area(window));
+        QCOMPARE(text_area(window)->toPlainText(), QString());
+        QVERIFY(close_button(window));
+        QVERIFY(close_button(window)->isVisible());
+        QVERIFY(window->rect().contains(close_button(window)->geometry()));
+        QVERIFY(app.messages->boxes.empty());
+        QVERIFY(!home.history()); // reading creates nothing
+    }
+
+    void lists_the_history_by_date() {
+        TestHome home;
+        home.write_history(R"({"2026-12-15": ["a", "b"], "2026-12-01": [], "2026-12-16": ["c"]})");
+        AppUnderTest app(home);
+        QWidget* window = open_history(app);
+        QVERIFY(window);
+        QCOMPARE(text_area(window)->toPlainText(),
+                 QString("2026-12-15:\n  - a\n  - b\n\n2026-12-01:\n\n2026-12-16:\n  - c\n\n"));
+        QVERIFY(!text_area(window)->isReadOnly());
+        QVERIFY(app.messages->boxes.empty());
+    }
+
+    void long_summary_wraps_at_word_boundaries() {
+        TestHome home;
+        const QString summary =
+            "Write the quarterly report - collect the figures from every team and check them "
+            "twice Target: 120 mins, Actual: 131.5 mins";
+        home.write_history("{\"2026-12-15\": [\"" + summary.toStdString() + "\"]}");
+        AppUnderTest app(home);
+        QWidget* window = open_history(app);
+        QVERIFY(window);
+        QPlainTextEdit* area = text_area(window);
+        QCOMPARE(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QVERIFY(area->lineWrapMode() != QPlainTextEdit::NoWrap);
+
+        const QTextBlock block = area->document()->findBlockByNumber(1);
+        QCOMPARE(block.text(), "  - " + summary);
+        QTextLayout* layout = block.layout();
+        QVERIFY(layout);
+        QTRY_VERIFY(layout->lineCount() > 1);
+        for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const QString text = block.text().mid(line.textStart(), line.textLength());
+            QVERIFY2(text.endsWith(' '), qPrintable(text)); // no word cut in two
+        }
+    }
+
+    void unreadable_history_shows_why_data() {
+        QTest::addColumn<QByteArray>("history"); // "<folder>" puts a folder there
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder") << QByteArray("<folder>") << QString("folder");
+        QTest::newRow("empty") << QByteArray("") << QString("not valid JSON");
+        QTest::newRow("invalid JSON")
+            << QByteArray("{\"2026-12-15\": [\"a\"") << QString("not valid JSON");
+        QTest::newRow("byte-order mark")
+            << QByteArray("\xef\xbb\xbf{}") << QString("byte-order mark");
+        QTest::newRow("not an object") << QByteArray("[]") << QString("not a JSON object");
+        QTest::newRow("text under a date")
+            << QByteArray("{\"2026-12-15\": \"a\"}") << QString("\"2026-12-15\" is not an array");
+        QTest::newRow("number among the summaries")
+            << QByteArray("{\"2026-12-15\": [\"a\", 1]}")
+            << QString("entry 2 under \"2026-12-15\" is not a text");
+    }
+    void unreadable_history_shows_why() {
+        QFETCH(QByteArray, history);
+        QFETCH(QString, reason);
+        TestHome home;
+        if (history == "<folder>")
+            QVERIFY(QDir(home.path()).mkdir("task_history.json"));
+        else
+            home.write_history(history.toStdString());
+        AppUnderTest app(home);
+
+        QWidget* window = open_history(app);
+        QVERIFY(window);
+        const QString text = text_area(window)->toPlainText();
+        QVERIFY2(text.contains(home.history_path()), qPrintable(text));
+        QVERIFY2(text.contains(reason), qPrintable(text));
+        QVERIFY(close_button(window));
+        QVERIFY(app.messages->boxes.empty());
+        if (history != "<folder>")
+            QCOMPARE(home.history(), std::optional<std::string>(history.toStdString()));
+
+        close_button(window)->click();
+        delete_closed_windows();
+        QVERIFY(history_windows().isEmpty());
+    }
+
+    void close_ends_only_its_own_window() {
+        TestHome home;
+        home.write_history(R"({"2026-12-15": ["a"]})");
+        AppUnderTest app(home);
+        QPointer<QWidget> first = open_history(app);
+        QPointer<QWidget> second = open_history(app);
+        QVERIFY(first && second);
+        QVERIFY(first != second);
+        QCOMPARE(history_windows().size(), 2);
+
+        close_button(first)->click();
+        delete_closed_windows();
+        QVERIFY(!first);
+        QVERIFY(second);
+        QVERIFY(second->isVisible());
+        QCOMPARE(history_windows(), QList<QWidget*>{second.data()});
+        QCOMPARE(text_area(second)->toPlainText(), QString("2026-12-15:\n  - a\n\n"));
+        QVERIFY(app->root->isEnabled());
+    }
+
+    void open_window_keeps_what_it_read() {
+        TestHome home;
+        home.write_history(R"({"2026-12-14": ["old"]})");
+        AppUnderTest app(home);
+        QWidget* before = open_history(app);
+        QVERIFY(before);
+        text_area(before)->appendPlainText("typed by the user");
+
+        app->wrap_up_button->click();
+        QCOMPARE(text_area(before)->toPlainText(),
+                 QString("2026-12-14:\n  - old\n\n\ntyped by the user"));
+        QWidget* after = open_history(app);
+        QVERIFY(after);
+        QCOMPARE(text_area(after)->toPlainText(),
+                 QString("2026-12-14:\n  - old\n\n2026-12-15:\n\n"));
+
+        // What was typed is never written back.
+        close_button(before)->click();
+        delete_closed_windows();
+        QCOMPARE(home.history(),
+                 std::optional<std::string>(R"({"2026-12-14": ["old"], "2026-12-15": []})"));
+    }
+
+    void selecting_history_text_drops_the_queue_selection() {
+        TestHome home;
+        home.write_history(R"({"2026-12-15": ["a"]})");
+        AppUnderTest app(home);
+        app.add("Report", "outline", "30");
+        app.add("Mail", "", "5");
+        app.select_queue_row(1);
+        QCOMPARE(app->selected_task, std::optional<Task>(Task{"Mail", "", 5}));
+
+        QWidget* window = open_history(app);
+        QVERIFY(window);
+        text_area(window)->selectAll();
+        QVERIFY(!app->selected_task);
+        QCOMPARE(app->to_do_listbox->selected_row(), -1);
+
+        // Selecting in the queue again takes the selection back from the text area.
+        app.select_queue_row(0);
+        QCOMPARE(app->selected_task, std::optional<Task>(Task{"Report", "outline", 30}));
+        QVERIFY(!text_area(window)->textCursor().hasSelection());
+
+        // A closed window leaves the shared selection working.
+        close_button(window)->click();
+        delete_closed_windows();
+        app->to_do_entry->setText("x");
+        app->to_do_entry->selectAll();
+        QVERIFY(!app->selected_task);
+        QCOMPARE(app->to_do_listbox->selected_row(), -1);
+    }
+};
+
+QTEST_MAIN(TestHistoryWindow)
+#include "test_history_window.moc"

@@ -1,0 +1,291 @@
+// The daily wrap-up: filing the completion summaries under today's date, and leaving
+// every file and list as it was when any step fails.
+#include "app/list_box.h"
+#include "tests/support/app_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+namespace {
+
+// Expected JSON is written with ' for " to stay readable, and because moc misreads raw
+// string literals whose quotes do not pair up; no text in these files holds a '.
+std::string json(std::string text) {
+    std::replace(text.begin(), text.end(), '\'', '"');
+    return text;
+}
+
+QByteArray json_bytes(const char* text) {
+    return QByteArray::fromStdString(json(text));
+}
+
+using Bytes = std::optional<std::string>;
+
+// Adds a task to an empty queue, starts it and marks it done `seconds` later.
+void complete(AppUnderTest& app, const QString& to_do, const QString& description,
+              const QString& minutes, double seconds) {
+    QVERIFY(app->to_do_list.empty());
+    app.add(to_do, description, minutes);
+    app->start_button->click();
+    QVERIFY(app->active_task);
+    app.clock->advance(seconds);
+    app->done_button->click();
+    QVERIFY(!app->active_task);
+}
+
+const char* const summary_a = "A - x Target: 5 mins, Actual: 1.5 mins";
+const char* const summary_b = "B - y Target: 1 mins, Actual: 0.5 mins";
+
+} // namespace
+
+class TestWrapUp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void first_wrap_up_creates_the_history() {
+        TestHome home;
+        AppUnderTest app(home);
+        QCOMPARE(app->historical_file_name, home.history_path());
+        complete(app, "A", "x", "5", 90);
+        complete(app, "B", "y", "1", 30);
+        QCOMPARE(app->completed_listbox->count(), 2);
+
+        app->wrap_up_button->click();
+        QVERIFY(app.messages->boxes.empty());
+        QCOMPARE(home.history(),
+                 Bytes(json("{'2026-12-15': ['A - x Target: 5 mins, Actual: 1.5 mins', "
+                            "'B - y Target: 1 mins, Actual: 0.5 mins']}")));
+        QCOMPARE(app->completed_listbox->count(), 0);
+        QVERIFY(app->completed_tasks.empty());
+        QCOMPARE(home.saved_state(), Bytes(json("{'to_do_list': [], 'completed_tasks': []}")));
+    }
+
+    void wrap_up_leaves_the_queue_and_the_active_task() {
+        TestHome home;
+        AppUnderTest app(home);
+        complete(app, "A", "x", "5", 90);
+        app.add("Q1", "", "1");
+        app.add("Q2", "", "2");
+        app.random->queue_pick(1);
+        app->start_button->click();
+        QCOMPARE(app->active_task, std::optional<Task>(Task{"Q2", "", 2}));
+
+        app->wrap_up_button->click();
+        QVERIFY(app.messages->boxes.empty());
+        QCOMPARE(app->active_task, std::optional<Task>(Task{"Q2", "", 2}));
+        QVERIFY(app->done_button->isEnabled());
+        QCOMPARE(app->cherrypick_count, 3);
+        QCOMPARE(app->to_do_list.size(), 1u);
+        // The save point writes the queue without the active task.
+        QCOMPARE(
+            home.saved_state(),
+            Bytes(json("{'to_do_list': [{'to_do': 'Q1', 'description': '', 'target_time': 1}], "
+                       "'completed_tasks': []}")));
+    }
+
+    void second_wrap_up_the_same_day_appends() {
+        TestHome home;
+        AppUnderTest app(home);
+        complete(app, "A", "x", "5", 90);
+        app->wrap_up_button->click();
+        app.clock->advance(3600);
+        complete(app, "B", "y", "1", 30);
+        app->wrap_up_button->click();
+        QVERIFY(app.messages->boxes.empty());
+        QCOMPARE(home.history(),
+                 Bytes(json("{'2026-12-15': ['A - x Target: 5 mins, Actual: 1.5 mins', "
+                            "'B - y Target: 1 mins, Actual: 0.5 mins']}")));
+    }
+
+    void wrap_up_after_midnight_files_under_the_new_date() {
+        TestHome home;
+        AppUnderTest app(home);
+        complete(app, "A", "x", "5", 90);
+        app->wrap_up_button->click();
+
+        app.clock->set_calendar(QDateTime(QDate(2026, 12, 15), QTime(23, 59, 30)));
+        complete(app, "B", "y", "1", 30); // done at 00:00:00 on the 16th
+        app->wrap_up_button->click();
+        QVERIFY(app.messages->boxes.empty());
+        QCOMPARE(home.history(),
+                 Bytes(json("{'2026-12-15': ['A - x Target: 5 mins, Actual: 1.5 mins'], "
+                            "'2026-12-16': ['B - y Target: 1 mins, Actual: 0.5 mins']}")));
+    }
+
+    void empty_wrap_up_as_the_first_action_creates_both_files() {
+        TestHome home;
+        AppUnderTest app(home);
+        app->wrap_up_button->click();
+        QVERIFY(app.messages->boxes.empty());
+        QCOMPARE(home.history(), Bytes(json("{'2026-12-15': []}")));
+        QCOMPARE(home.saved_state(), Bytes(json("{'to_do_list': [], 'completed_tasks': []}")));
+
+        // Again the same day: today's key is there already and stays empty.
+        app->wrap_up_button->click();
+        QCOMPARE(home.history(), Bytes(json("{'2026-12-15': []}")));
+    }
+
+    void summaries_from_the_saved_state_are_filed_first() {
+        TestHome home;
+        home.write_saved_state(json("{'to_do_list': [], 'completed_tasks': ['old 1', 'old 2']}"));
+        AppUnderTest app(home);
+        complete(app, "A", "x", "5", 90);
+        QCOMPARE(app->completed_listbox->rows(), QStringList{summary_a});
+
+        app->wrap_up_button->click();
+        QVERIFY(app.messages->boxes.empty());
+        QCOMPARE(home.history(), Bytes(json("{'2026-12-15': ['old 1', 'old 2', "
+                                            "'A - x Target: 5 mins, Actual: 1.5 mins']}")));
+        QVERIFY(app->completed_tasks.empty());
+        QCOMPARE(home.saved_state(), Bytes(json("{'to_do_list': [], 'completed_tasks': []}")));
+    }
+
+    void existing_dates_keep_their_order_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("new date goes last, out-of-order dates kept")
+            << json_bytes("{'2026-12-20': ['x'], '2026-12-01': []}")
+            << json_bytes("{'2026-12-20': ['x'], '2026-12-01': [], '2026-12-15': ['s']}");
+        QTest::newRow("today in the middle is appended to in place")
+            << json_bytes("{'2026-12-14': [], '2026-12-15': ['a'], '2026-12-16': ['b']}")
+            << json_bytes("{'2026-12-14': [], '2026-12-15': ['a', 's'], '2026-12-16': ['b']}");
+        QTest::newRow("hand-edited file is rewritten in the one-line form")
+            << QByteArray("{\n  \"2026-12-15\": [\n    \"Caf\xc3\xa9\"\n  ]\n}\n")
+            << json_bytes("{'2026-12-15': ['Caf\\u00e9', 's']}");
+    }
+    void existing_dates_keep_their_order() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        TestHome home;
+        home.write_history(before.toStdString());
+        home.write_saved_state(json("{'completed_tasks': ['s']}"));
+        AppUnderTest app(home);
+        app->wrap_up_button->click();
+        QVERIFY(app.messages->boxes.empty());
+        QCOMPARE(home.history(), Bytes(after.toStdString()));
+    }
+
+    void failed_filing_changes_nothing_data() {
+        QTest::addColumn<QByteArray>("history"); // "<folder>" puts a folder there
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("history is a folder") << QByteArray("<folder>") << QString("folder");
+        QTest::newRow("empty") << QByteArray("") << QString("not valid JSON");
+        QTest::newRow("invalid JSON")
+            << QByteArray("{\"2026-12-15\": [") << QString("not valid JSON");
+        QTest::newRow("byte-order mark")
+            << QByteArray("\xef\xbb\xbf{\"2026-12-15\": []}") << QString("byte-order mark");
+        QTest::newRow("not an object")
+            << QByteArray("[\"2026-12-15\"]") << QString("not a JSON object");
+        QTest::newRow("text under today's key")
+            << QByteArray("{\"2026-12-15\": \"a\"}") << QString("\"2026-12-15\" is not an array");
+        QTest::newRow("object under another date")
+            << QByteArray("{\"2026-12-01\": {}, \"2026-12-15\": []}")
+            << QString("\"2026-12-01\" is not an array");
+        QTest::newRow("number in today's array")
+            << QByteArray("{\"2026-12-15\": [\"a\", 2]}")
+            << QString("entry 2 under \"2026-12-15\" is not a text");
+    }
+    void failed_filing_changes_nothing() {
+        QFETCH(QByteArray, history);
+        QFETCH(QString, reason);
+        TestHome home;
+        home.write_saved_state(json("{'completed_tasks': ['old']}"));
+        if (history == "<folder>") {
+            QVERIFY(QDir(home.path()).mkpath("task_history.json/inside"));
+        } else {
+            home.write_history(history.toStdString());
+        }
+        AppUnderTest app(home);
+        complete(app, "A", "x", "5", 90);
+        const Bytes saved_before = home.saved_state();
+        const Bytes history_before = home.history();
+        QVERIFY(app.messages->boxes.empty());
+
+        app->wrap_up_button->click();
+        QCOMPARE(app.messages->boxes.size(), 1u);
+        const auto& box = app.messages->boxes.front();
+        QCOMPARE(box.kind, MessageKind::Error);
+        QCOMPARE(box.title, QString("Wrap-up Failed"));
+        QVERIFY2(box.text.contains(home.history_path()), qPrintable(box.text));
+        QVERIFY2(box.text.contains(reason), qPrintable(box.text));
+
+        QCOMPARE(home.history(), history_before);
+        if (history == "<folder>")
+            QVERIFY(QFileInfo(home.path() + "/task_history.json/inside").isDir());
+        QCOMPARE(home.saved_state(), saved_before);
+        QCOMPARE(app->completed_listbox->rows(), QStringList{summary_a});
+        QCOMPARE(app->completed_tasks, (std::vector<std::string>{"old", summary_a}));
+    }
+
+    void failed_filing_under_a_file_used_as_a_folder() {
+        TestHome home;
+        write_bytes(home.path() + "/blocker", "not a folder");
+        AppUnderTest app(home);
+        complete(app, "A", "x", "5", 90);
+        const Bytes saved_before = home.saved_state();
+        // The history's folder is a regular file: the path cannot be created.
+        app->historical_file_name = home.path() + "/blocker/task_history.json";
+
+        app->wrap_up_button->click();
+        QCOMPARE(app.messages->boxes.size(), 1u);
+        QCOMPARE(app.last_box_title(), QString("Wrap-up Failed"));
+        QVERIFY2(app.messages->boxes.back().text.contains(app->historical_file_name),
+                 qPrintable(app.messages->boxes.back().text));
+        QCOMPARE(read_bytes(home.path() + "/blocker"), Bytes("not a folder"));
+        QCOMPARE(home.saved_state(), saved_before);
+        QCOMPARE(app->completed_listbox->rows(), QStringList{summary_a});
+        QCOMPARE(app->completed_tasks, std::vector<std::string>{summary_a});
+    }
+
+    void failed_save_undoes_the_filing_data() {
+        QTest::addColumn<bool>("had_history");
+        QTest::newRow("history existed") << true;
+        QTest::newRow("no history yet") << false;
+    }
+    void failed_save_undoes_the_filing() {
+        QFETCH(bool, had_history);
+        TestHome home;
+        const std::string earlier = json("{'2026-12-14': ['earlier']}");
+        if (had_history)
+            home.write_history(earlier);
+        home.write_saved_state(json("{'completed_tasks': ['old']}"));
+        AppUnderTest app(home);
+        complete(app, "A", "x", "5", 90);
+        complete(app, "B", "y", "1", 30);
+        QVERIFY(QFile::remove(home.saved_state_path()));
+        QVERIFY(QDir(home.path()).mkdir("todo_data.json"));
+
+        app->wrap_up_button->click();
+        QCOMPARE(app.messages->boxes.size(), 1u);
+        const auto& box = app.messages->boxes.front();
+        QCOMPARE(box.kind, MessageKind::Error);
+        QCOMPARE(box.title, QString("Wrap-up Failed"));
+        QVERIFY2(box.text.contains(home.saved_state_path()), qPrintable(box.text));
+
+        QCOMPARE(home.history(), had_history ? Bytes(earlier) : std::nullopt);
+        QCOMPARE(app->completed_listbox->rows(), (QStringList{summary_a, summary_b}));
+        QCOMPARE(app->completed_tasks, (std::vector<std::string>{"old", summary_a, summary_b}));
+
+        // With the way clear the same summaries are filed once, not twice.
+        QVERIFY(QDir(home.saved_state_path()).removeRecursively());
+        app->wrap_up_button->click();
+        QCOMPARE(app.messages->boxes.size(), 1u);
+        const std::string today =
+            json("'2026-12-15': ['old', 'A - x Target: 5 mins, Actual: 1.5 mins', "
+                 "'B - y Target: 1 mins, Actual: 0.5 mins']");
+        QCOMPARE(home.history(),
+                 Bytes(had_history ? json("{'2026-12-14': ['earlier'], ") + today + "}"
+                                   : "{" + today + "}"));
+        QCOMPARE(home.saved_state(), Bytes(json("{'to_do_list': [], 'completed_tasks': []}")));
+    }
+};
+
+QTEST_MAIN(TestWrapUp)
+#include "test_wrap_up.moc"
