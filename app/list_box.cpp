@@ -1,6 +1,8 @@
 #include "app/list_box.h"
 
 #include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 
 ListBox::ListBox(int width_in_chars, int height_in_lines, QWidget* parent)
     : QListWidget(parent), width_in_chars_(width_in_chars), height_in_lines_(height_in_lines) {
@@ -11,11 +13,21 @@ ListBox::ListBox(int width_in_chars, int height_in_lines, QWidget* parent)
 }
 
 QSize ListBox::sizeHint() const {
-    // A "character" is the width of the digit zero, as text widgets usually count it.
+    // A "character" is the width of the digit zero, as text widgets usually count it; a
+    // line is one row as the style draws it, a little taller than the font's line.
     const QFontMetrics metrics(font());
     const int frame = 2 * frameWidth();
     return {width_in_chars_ * metrics.horizontalAdvance(QLatin1Char('0')) + frame,
-            height_in_lines_ * metrics.lineSpacing() + frame};
+            height_in_lines_ * row_height() + frame};
+}
+
+int ListBox::row_height() const {
+    // What the item delegate will ask of the style for a one-line text row.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("0");
+    return style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
 }
 
 QStringList ListBox::rows() const {

@@ -15,6 +15,8 @@ public:
     QStringList rows() const;
     // The first selected row, or -1.
     int selected_row() const;
+    // The height of one row of text in this list.
+    int row_height() const;
 
 private:
     int width_in_chars_;

@@ -1,5 +1,6 @@
 #include "app/todo_app.h"
 
+#include "app/accessibility.h"
 #include "app/list_box.h"
 #include "app/placement.h"
 #include "app/tick_text.h"
@@ -83,6 +84,7 @@ ToDoApp::ToDoApp(QWidget* root_window, Services services)
     selected_task.reset();
 
     update_timer();
+    name_for_assistive_technologies(*this);
 }
 
 ToDoApp::~ToDoApp() = default;

@@ -291,8 +291,13 @@ private slots:
         QVERIFY(list);
         const QFontMetrics metrics(list->font());
         const int frame = 2 * list->frameWidth();
+        // A line is a row as the list really draws it: `lines` rows fit without scrolling.
+        list->addItem(QStringLiteral("0"));
+        const int row_height = list->sizeHintForRow(0);
+        delete list->takeItem(0);
+        QVERIFY(row_height >= metrics.lineSpacing());
         const QSize expected(row.chars * metrics.horizontalAdvance(QLatin1Char('0')) + frame,
-                             row.lines * metrics.lineSpacing() + frame);
+                             row.lines * row_height + frame);
         QCOMPARE(list->sizeHint(), expected);
         QCOMPARE(list->size(), expected);
     }

@@ -1,0 +1,51 @@
+# KELVOTH as a desktop application: the icon built into the program, the launcher, icons
+# and AppStream metadata it installs, and the Debian package that CPack makes of it.
+include(GNUInstallDirs)
+
+set(KELVOTH_APP_ID io.github.kelvoth.Kelvoth)
+set(KELVOTH_DATA_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# The icon as a Qt resource, for when no installed icon theme has it. A library of its own
+# so that only it needs rcc; app/desktop_identity.cpp pulls it in by name.
+add_library(kelvoth_icon_resource STATIC ${KELVOTH_DATA_DIR}/kelvoth_icon.qrc)
+set_target_properties(kelvoth_icon_resource PROPERTIES AUTORCC ON)
+target_link_libraries(kelvoth_icon_resource PRIVATE Qt6::Core)
+target_link_libraries(kelvoth_app PUBLIC kelvoth_icon_resource)
+set_source_files_properties(app/desktop_identity.cpp DIRECTORY app PROPERTIES
+  COMPILE_DEFINITIONS "KELVOTH_APP_ID=\"${KELVOTH_APP_ID}\";KELVOTH_VERSION=\"${PROJECT_VERSION}\"")
+
+install(FILES ${KELVOTH_DATA_DIR}/${KELVOTH_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${KELVOTH_DATA_DIR}/${KELVOTH_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${KELVOTH_DATA_DIR}/icons/${KELVOTH_APP_ID}.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# Rendered ahead by data/render_icons.sh, so that no build needs an SVG renderer.
+foreach(size 16 22 24 32 48 64 128 256)
+  install(FILES ${KELVOTH_DATA_DIR}/icons/hicolor/${size}x${size}/apps/${KELVOTH_APP_ID}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+
+# `cpack` in the build folder makes kelvoth_<version>_<arch>.deb.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kelvoth)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The KELVOTH developers")
+set(CPACK_PACKAGE_CONTACT "The KELVOTH developers <kelvoth@users.noreply.github.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "to-do list that picks the next task from a queue")
+set(CPACK_PACKAGE_DESCRIPTION
+  "KELVOTH plans a queue of tasks, each with a name, a description and a target in
+minutes, and decides which one is worked on next: the selected task while one of the
+run's three cherrypicks is left, otherwise one drawn at random. The active task is timed
+on screen, finishing it records the minutes spent beside the target, and wrapping up the
+day files the records under the date in a history the program shows.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/kelvoth/kelvoth")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt loads its display plugins at run time, so the library scan cannot see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+include(CPack)

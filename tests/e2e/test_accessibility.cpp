@@ -1,0 +1,360 @@
+// The main window as a screen reader and a keyboard user meet it: names and roles in the
+// accessibility tree, the form's labels tied to their fields, list rows as children, the
+// Tab order, and buttons pressed from the keyboard or by an assistive technology.
+#include "app/accessibility.h"
+#include "app/list_box.h"
+#include "tests/support/app_fixture.h"
+
+#include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QApplication>
+#include <QFrame>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QHash<QString, QWidget*> named_widgets(ToDoApp& app) {
+    return {
+        {"to_do_entry", app.to_do_entry},
+        {"description_entry", app.description_entry},
+        {"time_entry", app.time_entry},
+        {"add_button", app.add_button},
+        {"start_working_button", app.start_working_button},
+        {"to_do_listbox", app.to_do_listbox},
+        {"start_button", app.start_button},
+        {"delete_button", app.delete_button},
+        {"active_task_display", app.active_task_display},
+        {"completed_listbox", app.completed_listbox},
+        {"wrap_up_button", app.wrap_up_button},
+        {"cancel_button", app.cancel_button},
+        {"done_button", app.done_button},
+        {"historical_button", app.historical_button},
+        {"logo_label", app.logo_label},
+        {"column1_header", app.column1_header},
+        {"column2_header", app.column2_header},
+        {"column3_header", app.column3_header},
+        {"active_task_label", app.active_task_label},
+    };
+}
+
+// The Tab order, which is also the order of the columns on screen.
+QStringList tab_order() {
+    return {"to_do_entry",       "description_entry", "time_entry",    "add_button",
+            "start_working_button", "to_do_listbox",  "start_button",  "delete_button",
+            "active_task_display",  "completed_listbox", "wrap_up_button", "cancel_button",
+            "done_button",       "historical_button"};
+}
+
+QLabel* form_label(ToDoApp& app, const QString& text) {
+    for (QLabel* label : app.form_frame->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (label->text() == text)
+            return label;
+    }
+    return nullptr;
+}
+
+// Scroll bars and viewports belong to their list or text area, which speaks for them.
+bool inside_scroll_area(const QWidget* widget, const QWidget* root) {
+    for (const QWidget* parent = widget->parentWidget(); parent && parent != root;
+         parent = parent->parentWidget()) {
+        if (qobject_cast<const QAbstractScrollArea*>(parent))
+            return true;
+    }
+    return false;
+}
+
+QString describe(const QWidget* widget) {
+    QString text = widget->metaObject()->className();
+    if (auto* label = qobject_cast<const QLabel*>(widget))
+        text += " \"" + label->text() + '"';
+    return text;
+}
+
+// Searches the accessibility tree below `node` the way an assistive technology would.
+QObject* find_in_tree(QAccessibleInterface* node, const QString& name, QAccessible::Role role) {
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        if (!child)
+            continue;
+        if (child->role() == role && child->text(QAccessible::Name) == name)
+            return child->object();
+        if (QObject* found = find_in_tree(child, name, role))
+            return found;
+    }
+    return nullptr;
+}
+
+QStringList child_names(QAccessibleInterface* list) {
+    QStringList names;
+    for (int i = 0; i < list->childCount(); ++i)
+        names << list->child(i)->text(QAccessible::Name);
+    return names;
+}
+
+QString field_name(QWidget* widget, ToDoApp& app) {
+    return named_widgets(app).key(widget, describe(widget));
+}
+
+} // namespace
+
+class TestAccessibility : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void every_widget_is_named();
+    void widgets_are_found_by_name_and_role_data();
+    void widgets_are_found_by_name_and_role();
+    void form_labels_label_their_fields_data();
+    void form_labels_label_their_fields();
+    void changing_labels_are_read_by_their_current_text();
+    void lists_expose_their_rows_as_children();
+    void focus_chain_runs_column_by_column();
+    void tab_visits_the_enabled_widgets_in_order_data();
+    void tab_visits_the_enabled_widgets_in_order();
+    void buttons_press_from_the_keyboard_and_by_action_data();
+    void buttons_press_from_the_keyboard_and_by_action();
+
+private:
+    void start_a_task();
+
+    std::unique_ptr<TestHome> home_;
+    std::unique_ptr<AppUnderTest> app_;
+};
+
+void TestAccessibility::init() {
+    home_ = std::make_unique<TestHome>();
+    app_ = std::make_unique<AppUnderTest>(*home_);
+    app_->window->show();
+    QVERIFY(QTest::qWaitForWindowActive(app_->window.get()));
+}
+
+void TestAccessibility::cleanup() {
+    app_.reset();
+    home_.reset();
+}
+
+void TestAccessibility::start_a_task() {
+    app_->add("Report", "outline", "30");
+    (*app_)->start_task();
+    QVERIFY((*app_)->done_button->isEnabled());
+}
+
+void TestAccessibility::every_widget_is_named() {
+    QWidget* root = app_->window.get();
+    int checked = 0;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (inside_scroll_area(widget, root))
+            continue;
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY2(node, qPrintable(describe(widget)));
+        QVERIFY2(!node->text(QAccessible::Name).isEmpty(),
+                 qPrintable(describe(widget) + " has no accessible name"));
+        ++checked;
+    }
+    // The main window's widget table: 29 widgets and the form's three labels.
+    QCOMPARE(checked, 32);
+}
+
+void TestAccessibility::widgets_are_found_by_name_and_role_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QAccessible::Role>("role");
+
+    const auto row = [](const char* field, const char* name, QAccessible::Role role) {
+        QTest::newRow(field) << QString(field) << QString(name) << role;
+    };
+    row("to_do_entry", "To Do", QAccessible::EditableText);
+    row("description_entry", "Description", QAccessible::EditableText);
+    row("time_entry", "Targeted Time (mins)", QAccessible::EditableText);
+    row("add_button", "Add to Queue!", QAccessible::Button);
+    row("start_working_button", "Start Working", QAccessible::Button);
+    row("start_button", "Start Task", QAccessible::Button);
+    row("delete_button", "Delete Task", QAccessible::Button);
+    row("wrap_up_button", "Wrap up for today", QAccessible::Button);
+    row("cancel_button", "Cancel Task", QAccessible::Button);
+    row("done_button", "DONE!!!", QAccessible::Button);
+    row("historical_button", "Historical data", QAccessible::Button);
+    row("to_do_listbox", "The Queue", QAccessible::List);
+    row("active_task_display", "Current Task", QAccessible::List);
+    row("completed_listbox", "Completed Tasks", QAccessible::List);
+    row("logo_label", "KELVOTH", QAccessible::StaticText);
+    row("column1_header", "Plan action items and get started", QAccessible::StaticText);
+    row("column2_header", "The Queue", QAccessible::StaticText);
+    row("column3_header", "Completed Tasks", QAccessible::StaticText);
+    row("active_task_label", "Current Task:", QAccessible::StaticText);
+}
+
+void TestAccessibility::widgets_are_found_by_name_and_role() {
+    QFETCH(QString, field);
+    QFETCH(QString, name);
+    QFETCH(QAccessible::Role, role);
+
+    QWidget* widget = named_widgets(*app_->app).value(field);
+    QVERIFY(widget);
+    QCOMPARE(widget->accessibleName(), name);
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(app_->window.get());
+    QCOMPARE(find_in_tree(window, name, role), widget);
+}
+
+void TestAccessibility::form_labels_label_their_fields_data() {
+    QTest::addColumn<QString>("label_text");
+    QTest::addColumn<QString>("field");
+
+    QTest::newRow("To Do") << "To Do:" << "to_do_entry";
+    QTest::newRow("Description") << "Description:" << "description_entry";
+    QTest::newRow("Targeted Time") << "Targeted Time (mins):" << "time_entry";
+}
+
+void TestAccessibility::form_labels_label_their_fields() {
+    QFETCH(QString, label_text);
+    QFETCH(QString, field);
+
+    QLabel* label = form_label(*app_->app, label_text);
+    QVERIFY(label);
+    QWidget* entry = named_widgets(*app_->app).value(field);
+    QCOMPARE(label->buddy(), entry);
+    QCOMPARE(label->accessibleName(), label_text);
+
+    // A screen reader learns which label belongs to the field from the field itself.
+    const auto relations =
+        QAccessible::queryAccessibleInterface(entry)->relations(QAccessible::Label);
+    QCOMPARE(relations.size(), 1);
+    QCOMPARE(relations.first().first->object(), label);
+}
+
+void TestAccessibility::changing_labels_are_read_by_their_current_text() {
+    ToDoApp& app = *app_->app;
+    QAccessibleInterface* cherrypicks = QAccessible::queryAccessibleInterface(app.cherrypick_label);
+    QAccessibleInterface* timer = QAccessible::queryAccessibleInterface(app.timer_label);
+    QAccessibleInterface* datetime = QAccessible::queryAccessibleInterface(app.datetime_label);
+    QCOMPARE(cherrypicks->text(QAccessible::Name), QString("Cherrypicks left: 3"));
+    QCOMPARE(datetime->text(QAccessible::Name), QString("Date/Time: 2026-12-15 09:00:00"));
+
+    app_->add("Report", "outline", "30");
+    app_->select_queue_row(0);
+    app.start_task();
+    app_->clock->advance(65);
+    app.update_timer();
+    app.update_datetime();
+
+    QCOMPARE(cherrypicks->text(QAccessible::Name), QString("Cherrypicks left: 2"));
+    QCOMPARE(timer->text(QAccessible::Name), QString("01:05"));
+    QCOMPARE(datetime->text(QAccessible::Name), QString("Date/Time: 2026-12-15 09:01:05"));
+    for (QAccessibleInterface* label : {cherrypicks, timer, datetime})
+        QVERIFY(!label->text(QAccessible::Description).isEmpty());
+}
+
+void TestAccessibility::lists_expose_their_rows_as_children() {
+    ToDoApp& app = *app_->app;
+    app_->add("Report", "outline", "30");
+    app_->add("Mail", "", "5");
+    app_->add("Plan", "week", "15");
+    app_->random->queue_pick(1);
+    app.start_task();
+    app_->clock->advance(90);
+    app.complete_task();
+    app.start_task();
+
+    QCOMPARE(child_names(QAccessible::queryAccessibleInterface(app.to_do_listbox)),
+             QStringList{"Plan - week (15 mins)"});
+    QCOMPARE(child_names(QAccessible::queryAccessibleInterface(app.active_task_display)),
+             QStringList{"Report - outline"});
+    QCOMPARE(child_names(QAccessible::queryAccessibleInterface(app.completed_listbox)),
+             QStringList{"Mail -  Target: 5 mins, Actual: 1.5 mins"});
+}
+
+void TestAccessibility::focus_chain_runs_column_by_column() {
+    ToDoApp& app = *app_->app;
+    QStringList visited;
+    QWidget* widget = app.to_do_entry;
+    do {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            visited << field_name(widget, app);
+        widget = widget->nextInFocusChain();
+    } while (widget != app.to_do_entry && visited.size() <= tab_order().size());
+    QCOMPARE(visited, tab_order());
+}
+
+void TestAccessibility::tab_visits_the_enabled_widgets_in_order_data() {
+    QTest::addColumn<bool>("task_active");
+    QTest::addColumn<QStringList>("expected");
+
+    QStringList idle = tab_order();
+    idle.removeAll("cancel_button");
+    idle.removeAll("done_button");
+    QTest::newRow("idle: Cancel Task and DONE!!! are skipped") << false << idle;
+    QTest::newRow("task active") << true << tab_order();
+}
+
+void TestAccessibility::tab_visits_the_enabled_widgets_in_order() {
+    QFETCH(bool, task_active);
+    QFETCH(QStringList, expected);
+    ToDoApp& app = *app_->app;
+    if (task_active)
+        start_a_task();
+
+    app.to_do_entry->setFocus(Qt::TabFocusReason);
+    QStringList visited;
+    for (int i = 0; i < expected.size(); ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        visited << field_name(focused, app);
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    QCOMPARE(visited, expected);
+    QCOMPARE(QApplication::focusWidget(), app.to_do_entry); // and round again
+}
+
+void TestAccessibility::buttons_press_from_the_keyboard_and_by_action_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("needs_active_task");
+
+    QTest::newRow("Add to Queue!") << "add_button" << false;
+    QTest::newRow("Start Working") << "start_working_button" << false;
+    QTest::newRow("Start Task") << "start_button" << false;
+    QTest::newRow("Delete Task") << "delete_button" << false;
+    QTest::newRow("Wrap up for today") << "wrap_up_button" << false;
+    QTest::newRow("Cancel Task") << "cancel_button" << true;
+    QTest::newRow("DONE!!!") << "done_button" << true;
+    QTest::newRow("Historical data") << "historical_button" << false;
+}
+
+void TestAccessibility::buttons_press_from_the_keyboard_and_by_action() {
+    QFETCH(QString, field);
+    QFETCH(bool, needs_active_task);
+    auto* button = qobject_cast<QPushButton*>(named_widgets(*app_->app).value(field));
+    QVERIFY(button);
+
+    // Space on the focused button.
+    if (needs_active_task)
+        start_a_task();
+    button->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), button);
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    QTest::keyClick(button, Qt::Key_Space);
+    QCOMPARE(clicked.size(), 1);
+
+    // The press action an assistive technology invokes; it animates the press, so the
+    // click comes from the event loop a moment later.
+    if (needs_active_task)
+        start_a_task();
+    QAccessibleActionInterface* actions =
+        QAccessible::queryAccessibleInterface(button)->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(clicked.size(), 2);
+}
+
+QTEST_MAIN(TestAccessibility)
+#include "test_accessibility.moc"

@@ -1,0 +1,67 @@
+// How the program names itself to the desktop, and where its window icon comes from: the
+// installed icon theme when it has the icon, else the copy built into the program.
+#include "app/desktop_identity.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestDesktopIdentity : public QObject {
+    Q_OBJECT
+
+private slots:
+    void names_the_program_and_its_launcher();
+    void built_in_icon_serves_without_a_theme();
+    void installed_theme_icon_wins();
+
+private:
+    QTemporaryDir icon_folders_;
+};
+
+void TestDesktopIdentity::names_the_program_and_its_launcher() {
+    set_desktop_identity(*qApp);
+    QCOMPARE(QApplication::applicationName(), QString("KELVOTH"));
+    QCOMPARE(QApplication::applicationVersion(), QString(KELVOTH_EXPECTED_VERSION));
+    QCOMPARE(QGuiApplication::desktopFileName(), QString("io.github.kelvoth.Kelvoth"));
+    QVERIFY(!QApplication::organizationName().isEmpty());
+    QVERIFY(!QApplication::organizationDomain().isEmpty());
+}
+
+void TestDesktopIdentity::built_in_icon_serves_without_a_theme() {
+    QIcon::setThemeSearchPaths({icon_folders_.path()});
+    set_desktop_identity(*qApp);
+
+    const QIcon icon = QApplication::windowIcon();
+    QVERIFY(!icon.isNull());
+    QVERIFY(icon.name().isEmpty()); // not a theme icon
+    // Every rendered size is there, so no size is scaled up from a smaller one.
+    for (int size : {16, 32, 48, 256}) {
+        QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
+        QCOMPARE(icon.pixmap(size).size(), QSize(size, size));
+    }
+}
+
+void TestDesktopIdentity::installed_theme_icon_wins() {
+    // An icon theme as installing the program leaves it: hicolor holding the icon.
+    const QDir themes(icon_folders_.path());
+    QVERIFY(themes.mkpath("hicolor/48x48/apps"));
+    QFile index(themes.filePath("hicolor/index.theme"));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n"
+                "[48x48/apps]\nSize=48\nType=Fixed\n");
+    index.close();
+    QVERIFY(QFile::copy(KELVOTH_ICON_DIR "/hicolor/48x48/apps/io.github.kelvoth.Kelvoth.png",
+                        themes.filePath("hicolor/48x48/apps/io.github.kelvoth.Kelvoth.png")));
+    QIcon::setThemeSearchPaths({icon_folders_.path()});
+    QIcon::setThemeName("hicolor");
+
+    set_desktop_identity(*qApp);
+    QCOMPARE(QApplication::windowIcon().name(), QString("io.github.kelvoth.Kelvoth"));
+    QVERIFY(!QApplication::windowIcon().pixmap(48).isNull());
+}
+
+QTEST_MAIN(TestDesktopIdentity)
+#include "test_desktop_identity.moc"
