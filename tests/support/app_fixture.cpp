@@ -23,6 +23,13 @@ void write_bytes(const QString& path, const std::string& bytes) {
     file.write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
+QStringList queue_lines(const ToDoApp& app) {
+    QStringList lines;
+    for (const TaskQueue::Entry& entry : app.to_do_list)
+        lines << QString::fromStdString(queue_line(entry.task));
+    return lines;
+}
+
 TestHome::TestHome() {
     if (!dir_.isValid())
         qFatal("no temporary folder");

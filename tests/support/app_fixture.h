@@ -57,6 +57,9 @@ public:
     std::unique_ptr<ToDoApp> app;
 };
 
+// The queue as the list should show it: one queue line per entry, in queue order.
+QStringList queue_lines(const ToDoApp& app);
+
 // Reads a whole file; nullopt when it does not exist.
 std::optional<std::string> read_bytes(const QString& path);
 void write_bytes(const QString& path, const std::string& bytes);

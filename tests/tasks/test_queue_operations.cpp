@@ -7,14 +7,6 @@
 
 namespace {
 
-// The queue as the list should show it: one queue line per entry, in queue order.
-QStringList queue_lines(const ToDoApp& app) {
-    QStringList lines;
-    for (const TaskQueue::Entry& entry : app.to_do_list)
-        lines << QString::fromStdString(queue_line(entry.task));
-    return lines;
-}
-
 QStringList form_texts(const ToDoApp& app) {
     return {app.to_do_entry->text(), app.description_entry->text(), app.time_entry->text()};
 }

@@ -8,13 +8,6 @@
 
 namespace {
 
-QStringList queue_lines(const ToDoApp& app) {
-    QStringList lines;
-    for (const TaskQueue::Entry& entry : app.to_do_list)
-        lines << QString::fromStdString(queue_line(entry.task));
-    return lines;
-}
-
 // The Idle state: nothing active, no start time, no current-task line, both buttons off.
 bool is_idle(const ToDoApp& app) {
     return !app.active_task && !app.start_time && app.active_task_display->count() == 0 &&
