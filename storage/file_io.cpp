@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -45,12 +48,27 @@ std::optional<std::string> replace_file(const QString& path, std::string_view by
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return "it cannot be written (" + reason(file) + ")";
-    const auto size = static_cast<qint64>(bytes.size());
-    if (file.write(bytes.data(), size) != size) {
-        file.cancelWriting();
-        return "it cannot be written (" + reason(file) + ")";
+    // Written and synced through the temporary file's own descriptor: QSaveFile's buffered
+    // write reports a write cut short by a full disk or a size limit as "Unknown error",
+    // its commit() renames a cut-short file into place when its final flush fails, and it
+    // ignores a failed fsync.
+    const int fd = file.handle();
+    std::string problem;
+    for (std::size_t done = 0; done < bytes.size() && problem.empty();) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written > 0)
+            done += static_cast<std::size_t>(written);
+        else if (written == 0)
+            problem = "no more could be written";
+        else if (errno != EINTR)
+            problem = std::strerror(errno);
     }
-    // commit() flushes and fsyncs the temporary file before renaming it into place.
+    if (problem.empty() && ::fsync(fd) != 0 && errno != EINVAL && errno != ENOSYS)
+        problem = std::strerror(errno);
+    if (!problem.empty()) {
+        file.cancelWriting();
+        return "it cannot be written (" + problem + ")";
+    }
     if (!file.commit())
         return "it cannot be written (" + reason(file) + ")";
     sync_folder_of(path);

@@ -19,13 +19,14 @@ Result<History> History::read(std::string_view bytes) {
     history.days_.reserve(document.size());
     for (const auto& [date, summaries] : document.items()) {
         if (!summaries.is_array())
-            return Result<History>::failure("the entry for \"" + date + "\" is not an array");
+            return Result<History>::failure("the entry for " + quoted_for_message(date) +
+                                            " is not an array");
         Day day{date, {}};
         day.summaries.reserve(summaries.size());
         for (std::size_t i = 0; i < summaries.size(); ++i) {
             if (!summaries[i].is_string())
-                return Result<History>::failure("entry " + std::to_string(i + 1) + " under \"" +
-                                                date + "\" is not a text");
+                return Result<History>::failure("entry " + std::to_string(i + 1) + " under " +
+                                                quoted_for_message(date) + " is not a text");
             day.summaries.push_back(summaries[i].get<std::string>());
         }
         history.days_.push_back(std::move(day));
