@@ -54,6 +54,16 @@ template <typename Layout> Layout* tight(Layout* layout, Padding inner = {}) {
     return layout;
 }
 
+// A ticking label gets a new text every second but seldom a new size. QLabel asks the
+// layouts up to the main window to redo themselves on every new text unless its size is
+// fixed, so keep it fixed at its text's size and refix it only when that size changes.
+void set_ticking_text(QLabel* label, const QString& text) {
+    label->setText(text);
+    const QSize size = label->sizeHint();
+    if (label->minimumSize() != size || label->maximumSize() != size)
+        label->setFixedSize(size);
+}
+
 } // namespace
 
 ToDoApp::ToDoApp(QWidget* root_window, Services services)
@@ -90,14 +100,14 @@ ToDoApp::ToDoApp(QWidget* root_window, Services services)
 ToDoApp::~ToDoApp() = default;
 
 void ToDoApp::update_datetime() {
-    datetime_label->setText(datetime_text(services_.clock->local_now()));
+    set_ticking_text(datetime_label, datetime_text(services_.clock->local_now()));
     datetime_tick_.start(tick_interval_ms);
 }
 
 void ToDoApp::update_timer() {
     if (start_time)
-        timer_label->setText(
-            QString::fromStdString(elapsed_text(services_.clock->elapsed_seconds() - *start_time)));
+        set_ticking_text(timer_label, QString::fromStdString(elapsed_text(
+                                          services_.clock->elapsed_seconds() - *start_time)));
     timer_tick_.start(tick_interval_ms);
 }
 

@@ -87,7 +87,10 @@ std::string cut_short(std::string_view text) {
 }
 
 std::string quoted_for_message(std::string_view text) {
-    return "\"" + cut_short(text) + "\"";
+    std::string quoted(1, '"');
+    quoted += cut_short(text);
+    quoted += '"';
+    return quoted;
 }
 
 Result<nlohmann::ordered_json> parse_json_document(std::string_view bytes) {

@@ -1,15 +1,27 @@
 #include "storage/json_writer.h"
 
+#include <array>
+
 namespace {
 
 constexpr char hex_digits[] = "0123456789abcdef";
 
+// Printable ASCII other than '"' and '\\': the bytes that stand in a string as they are.
+constexpr std::array<bool, 256> stands_as_is = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0x20; c < 0x7F; ++c)
+        table[c] = c != '"' && c != '\\';
+    return table;
+}();
+
 void append_u_escape(std::string& out, std::uint32_t unit) {
-    out += "\\u";
-    out += hex_digits[(unit >> 12) & 0xF];
-    out += hex_digits[(unit >> 8) & 0xF];
-    out += hex_digits[(unit >> 4) & 0xF];
-    out += hex_digits[unit & 0xF];
+    const char escape[6] = {'\\',
+                            'u',
+                            hex_digits[(unit >> 12) & 0xF],
+                            hex_digits[(unit >> 8) & 0xF],
+                            hex_digits[(unit >> 4) & 0xF],
+                            hex_digits[unit & 0xF]};
+    out.append(escape, sizeof escape);
 }
 
 void append_code_point(std::string& out, std::uint32_t code_point) {
@@ -67,6 +79,14 @@ void append_json_string(std::string& out, std::string_view utf8) {
     out += '"';
     std::size_t i = 0;
     while (i < utf8.size()) {
+        // Most of a text stands as it is: copy such runs whole, not byte by byte.
+        const std::size_t run = i;
+        while (i < utf8.size() && stands_as_is[static_cast<unsigned char>(utf8[i])])
+            ++i;
+        if (i > run)
+            out.append(utf8.data() + run, i - run);
+        if (i == utf8.size())
+            break;
         const auto c = static_cast<unsigned char>(utf8[i]);
         if (c >= 0x80) {
             append_code_point(out, decode_utf8(utf8, i));

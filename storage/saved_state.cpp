@@ -23,7 +23,7 @@ std::optional<std::string> read_task(const ordered_json& element, std::size_t in
         if (it == element.end())
             return where + " has no \"" + name + "\"";
         if (!it->is_string())
-            return "\"" + std::string(name) + "\" of " + where + " is not a text";
+            return std::string(name).insert(0, 1, '"') + "\" of " + where + " is not a text";
     }
     const auto minutes = element.find("target_time");
     if (minutes == element.end())

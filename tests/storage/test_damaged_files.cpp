@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -34,14 +33,7 @@ QByteArray bytes(const std::string& text) {
 
 constexpr std::size_t deep = 100000;
 constexpr std::size_t big = std::size_t{50} << 20;
-// Rows that read 50 MB get more time (the sanitizers slow parsing several times over);
-// every other row must finish well inside two seconds.
-constexpr int quick_ms = 2000;
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int big_ms = 180000;
-#else
-constexpr int big_ms = 60000;
-#endif
+// A hang fails the run through CTest's time limit; speed itself is measured in bench/.
 
 std::string nested_arrays(std::size_t depth) {
     return std::string(depth, '[') + std::string(depth, ']');
@@ -139,15 +131,12 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<SavedState>("expected");
-        QTest::addColumn<int>("budget_ms");
 
-        const auto refused = [](const char* name, const std::string& file, const char* reason,
-                                int budget = quick_ms) {
-            QTest::newRow(name) << bytes(file) << QString(reason) << SavedState{} << budget;
+        const auto refused = [](const char* name, const std::string& file, const char* reason) {
+            QTest::newRow(name) << bytes(file) << QString(reason) << SavedState{};
         };
-        const auto accepted = [](const char* name, const std::string& file, SavedState state,
-                                 int budget = quick_ms) {
-            QTest::newRow(name) << bytes(file) << QString() << std::move(state) << budget;
+        const auto accepted = [](const char* name, const std::string& file, SavedState state) {
+            QTest::newRow(name) << bytes(file) << QString() << std::move(state);
         };
         const SavedState report{{{"Report", "outline", 30}}, {"s"}};
 
@@ -197,12 +186,10 @@ private slots:
                 "nested deeper than 512 levels");
         refused("100,000 opening brackets, never closed", std::string(deep, '['),
                 "nested deeper than 512 levels");
-        refused("50 MB of opening brackets", std::string(big, '['), "nested deeper than 512 levels",
-                big_ms);
-        refused("50 MB of noise", noise(big), "not valid JSON", big_ms);
+        refused("50 MB of opening brackets", std::string(big, '['), "nested deeper than 512 levels");
+        refused("50 MB of noise", noise(big), "not valid JSON");
         refused("50 MB text never closed",
-                json("{'to_do_list': [], 'completed_tasks': ['") + filler(big), "not valid JSON",
-                big_ms);
+                json("{'to_do_list': [], 'completed_tasks': ['") + filler(big), "not valid JSON");
         refused("1 MB member name, twice",
                 "{\"" + filler(1 << 20) + "\": 1, \"" + filler(1 << 20) + "\": 2}",
                 "the name \"feeaqbsfrlkbesrjucwalhattakmwczbkulddkxb...\" stands twice");
@@ -265,23 +252,18 @@ private slots:
                  json("{'to_do_list': [{'to_do': 'Report', 'description': 'outline', "
                       "'target_time': 30}], 'padding': '") +
                      filler(big) + json("', 'completed_tasks': ['s']}"),
-                 report, big_ms);
+                 report);
     }
     void damaged_saved_state() {
         QFETCH(QByteArray, file);
         QFETCH(QString, reason);
         QFETCH(SavedState, expected);
-        QFETCH(int, budget_ms);
         const std::string original = file.toStdString();
         file.clear();
         TestHome home;
         home.write_saved_state(original);
 
-        QElapsedTimer timer;
-        timer.start();
         AppUnderTest app(home);
-        const qint64 took = timer.elapsed();
-        QVERIFY2(took < budget_ms, qPrintable(QString("start took %1 ms").arg(took)));
 
         if (reason.isEmpty()) {
             QVERIFY2(app.messages->boxes.empty(), qPrintable(box_texts(*app.messages)));
@@ -322,12 +304,9 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QByteArray>("after");
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<int>("budget_ms");
 
-        const auto refused = [](const char* name, const std::string& file, const char* reason,
-                                int budget = quick_ms) {
-            QTest::newRow(name) << bytes(file) << QString(reason) << QByteArray() << QString()
-                                << budget;
+        const auto refused = [](const char* name, const std::string& file, const char* reason) {
+            QTest::newRow(name) << bytes(file) << QString(reason) << QByteArray() << QString();
         };
         const std::string written = json("{'2026-12-14': ['a', 'b']}");
 
@@ -355,11 +334,10 @@ private slots:
                 "nested deeper than 512 levels");
         refused("100,000 nested arrays, the whole file", nested_arrays(deep),
                 "nested deeper than 512 levels");
-        refused("50 MB of opening brackets", std::string(big, '['), "nested deeper than 512 levels",
-                big_ms);
-        refused("50 MB of noise", noise(big), "not valid JSON", big_ms);
+        refused("50 MB of opening brackets", std::string(big, '['), "nested deeper than 512 levels");
+        refused("50 MB of noise", noise(big), "not valid JSON");
         refused("50 MB summary never closed", json("{'2026-12-14': ['") + filler(big),
-                "not valid JSON", big_ms);
+                "not valid JSON");
         refused("1 MB member name",
                 json("{'2026-12-14': ['a'], '") + filler(1 << 20) + json("': 'x'}"),
                 "the entry for \"feeaqbsfrlkbesrjucwalhattakmwczbkulddkxb...\" is not an array");
@@ -378,21 +356,20 @@ private slots:
         QTest::newRow("accepted: member names that are not dates")
             << bytes(json("{'notes': ['x'], '2026-12-14': []}")) << QString()
             << bytes(json("{'notes': ['x'], '2026-12-14': [], '2026-12-15': ['old']}"))
-            << QString("notes:\n  - x\n\n2026-12-14:\n\n2026-12-15:\n  - old\n\n") << quick_ms;
+            << QString("notes:\n  - x\n\n2026-12-14:\n\n2026-12-15:\n  - old\n\n");
         QTest::newRow("accepted: summaries with escapes and raw UTF-8")
             << bytes(json("{'2026-12-15': ['tab\\t', 'Caf\xc3\xa9', '\\ud83d\\ude00']}"))
             << QString()
             << bytes(json("{'2026-12-15': ['tab\\t', 'Caf\\u00e9', '\\ud83d\\ude00', 'old']}"))
             << QString::fromUtf8("2026-12-15:\n  - tab\t\n  - Caf\xc3\xa9\n  - \xf0\x9f\x98\x80\n"
                                  "  - old\n\n")
-            << quick_ms;
+           ;
     }
     void damaged_history() {
         QFETCH(QByteArray, file);
         QFETCH(QString, reason);
         QFETCH(QByteArray, after);
         QFETCH(QString, shown);
-        QFETCH(int, budget_ms);
         const std::string original = file.toStdString();
         file.clear();
         TestHome home;
@@ -402,12 +379,8 @@ private slots:
         AppUnderTest app(home);
         QVERIFY(app.messages->boxes.empty());
 
-        QElapsedTimer timer;
-        timer.start();
         app->wrap_up_button->click();
         QWidget* window = open_history(app);
-        const qint64 took = timer.elapsed();
-        QVERIFY2(took < budget_ms, qPrintable(QString("wrap-up and window took %1 ms").arg(took)));
         QVERIFY(window);
         QVERIFY(window->findChild<QPushButton*>());
 
