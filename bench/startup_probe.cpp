@@ -1,0 +1,38 @@
+// The real main window, built exactly as the program's entry point builds it (desktop
+// identity, single running copy, ToDoApp on the system's services), ending after its first
+// paint. With KELVOTH_PROBE_OPEN_HISTORY set it then opens the history window as
+// "Historical data" does and ends after that window's first paint (the memory probe).
+#include "app/desktop_identity.h"
+#include "app/single_instance.h"
+#include "app/todo_app.h"
+#include "bench/paint_watch.h"
+
+#include <QApplication>
+#include <QWidget>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    set_desktop_identity(application);
+
+    Services services = Services::system();
+    const SingleInstance instance(services.home_directory);
+    if (instance.another_copy_running())
+        return 2; // the program would only say so; nothing to measure
+
+    QWidget main_window;
+    ToDoApp app(&main_window, std::move(services));
+
+    const bool open_history = qEnvironmentVariableIsSet("KELVOTH_PROBE_OPEN_HISTORY");
+    const auto open_history_window = [&app] {
+        const QWidgetList before = QApplication::topLevelWidgets();
+        app.show_historical_data();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (!before.contains(window))
+                new AfterFirstPaint(window, &QApplication::quit);
+    };
+    new AfterFirstPaint(&main_window, open_history ? std::function<void()>(open_history_window)
+                                                   : std::function<void()>(&QApplication::quit));
+
+    main_window.show();
+    return application.exec();
+}
