@@ -51,7 +51,7 @@ std::optional<std::string> replace_file(const QString& path, std::string_view by
     // Written and synced through the temporary file's own descriptor: QSaveFile's buffered
     // write reports a write cut short by a full disk or a size limit as "Unknown error",
     // its commit() renames a cut-short file into place when its final flush fails, and it
-    // ignores a failed fsync.
+    // ignores a failed sync. fdatasync suffices: the rename and the folder sync carry the rest.
     const int fd = file.handle();
     std::string problem;
     for (std::size_t done = 0; done < bytes.size() && problem.empty();) {
@@ -63,7 +63,7 @@ std::optional<std::string> replace_file(const QString& path, std::string_view by
         else if (errno != EINTR)
             problem = std::strerror(errno);
     }
-    if (problem.empty() && ::fsync(fd) != 0 && errno != EINVAL && errno != ENOSYS)
+    if (problem.empty() && ::fdatasync(fd) != 0 && errno != EINVAL && errno != ENOSYS)
         problem = std::strerror(errno);
     if (!problem.empty()) {
         file.cancelWriting();
