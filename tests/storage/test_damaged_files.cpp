@@ -86,23 +86,6 @@ QStringList entries(const QString& folder) {
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-QList<QWidget*> history_windows() {
-    QList<QWidget*> found;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->isWindow() && widget->windowTitle() == QLatin1String("Historical Data"))
-            found << widget;
-    return found;
-}
-
-QWidget* open_history(AppUnderTest& app) {
-    const QList<QWidget*> before = history_windows();
-    app->historical_button->click();
-    for (QWidget* window : history_windows())
-        if (!before.contains(window))
-            return window;
-    return nullptr;
-}
-
 QString box_texts(const RecordingMessages& messages) {
     QStringList texts;
     for (const auto& box : messages.boxes)

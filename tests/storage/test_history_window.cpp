@@ -19,24 +19,6 @@
 
 namespace {
 
-QList<QWidget*> history_windows() {
-    QList<QWidget*> found;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->isWindow() && widget->windowTitle() == QLatin1String("Historical Data"))
-            found << widget;
-    return found;
-}
-
-// Presses "Historical data" and returns the window it opened.
-QWidget* open_history(AppUnderTest& app) {
-    const QList<QWidget*> before = history_windows();
-    app->historical_button->click();
-    for (QWidget* window : history_windows())
-        if (!before.contains(window))
-            return window;
-    return nullptr;
-}
-
 QPlainTextEdit* text_area(QWidget* window) {
     return window->findChild<QPlainTextEdit*>();
 }

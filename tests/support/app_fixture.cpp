@@ -2,6 +2,7 @@
 
 #include "app/list_box.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -28,6 +29,23 @@ QStringList queue_lines(const ToDoApp& app) {
     for (const TaskQueue::Entry& entry : app.to_do_list)
         lines << QString::fromStdString(queue_line(entry.task));
     return lines;
+}
+
+QList<QWidget*> history_windows() {
+    QList<QWidget*> found;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isWindow() && widget->windowTitle() == QLatin1String("Historical Data"))
+            found << widget;
+    return found;
+}
+
+QWidget* open_history(AppUnderTest& app) {
+    const QList<QWidget*> before = history_windows();
+    app->historical_button->click();
+    for (QWidget* window : history_windows())
+        if (!before.contains(window))
+            return window;
+    return nullptr;
 }
 
 TestHome::TestHome() {

@@ -60,6 +60,11 @@ public:
 // The queue as the list should show it: one queue line per entry, in queue order.
 QStringList queue_lines(const ToDoApp& app);
 
+// The "Historical Data" windows now open.
+QList<QWidget*> history_windows();
+// Presses "Historical data" and returns the window it opened, or nullptr.
+QWidget* open_history(AppUnderTest& app);
+
 // Reads a whole file; nullopt when it does not exist.
 std::optional<std::string> read_bytes(const QString& path);
 void write_bytes(const QString& path, const std::string& bytes);
