@@ -1,5 +1,7 @@
 #include "app/desktop_identity.h"
 
+#include "app/lazy_icon.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QImageReader>
@@ -36,5 +38,5 @@ void set_desktop_identity(QApplication& application) {
     QApplication::setOrganizationName(QStringLiteral("KELVOTH"));
     QApplication::setOrganizationDomain(QStringLiteral("kelvoth.github.io"));
     QGuiApplication::setDesktopFileName(app_id);
-    application.setWindowIcon(QIcon::fromTheme(app_id, built_in_icon()));
+    application.setWindowIcon(QIcon::fromTheme(app_id, lazy_icon(&built_in_icon)));
 }

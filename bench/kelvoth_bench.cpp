@@ -1,6 +1,7 @@
 // KELVOTH's costs, each against what the platform itself needs for the same job, measured in
 // one run so that the ratios hold on any machine:
-//   start-up to first paint        vs a bare Qt window with one label        (whole processes)
+//   start-up to first paint        vs a bare Qt window with one label        (whole processes;
+//                                  for reference, its texts as bare labels in its fonts)
 //   save point, full queue         vs writing the same bytes with QSaveFile
 //   wrap-up onto ten years         vs reading and rewriting the same bytes unchanged
 //   history window to first paint  vs setPlainText of the same text in a shown text area
@@ -430,6 +431,10 @@ void startup_kelvoth(benchmark::State& state) {
 void memory_history_window(benchmark::State& state) {
     whole_process(state, KELVOTH_STARTUP_PROBE, true);
 }
+void startup_fonts_floor(benchmark::State& state) {
+    whole_process(state, KELVOTH_FONTS_PROBE, false);
+}
+
 void memory_text_floor(benchmark::State& state) {
     whole_process(state, KELVOTH_TEXT_PROBE, false);
 }
@@ -911,6 +916,7 @@ bool print_table(const CollectingReporter& reporter, const std::string& load_bef
     };
     const Row rows[] = {
         {"start-up to first paint", "startup_kelvoth", "startup_bare", 1.15, false},
+        {"  floor: its texts and fonts alone", "startup_fonts_floor", "startup_bare", 0, false},
         {"save point, 21 long tasks", "save_point/", "save_point_baseline", 2.0, false},
         {"wrap-up onto ten years", "wrap_up_steps", "wrap_up_baseline", 3.0, false},
         {"  the same by ToDoApp::wrap_up", "wrap_up_app/", "wrap_up_app_baseline", 3.0, false},
@@ -986,6 +992,7 @@ void quiet_message_handler(QtMsgType type, const QMessageLogContext& context, co
 
 BENCHMARK(startup_bare)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(startup_kelvoth)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(startup_fonts_floor)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(memory_history_window)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(memory_text_floor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(save_point)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
