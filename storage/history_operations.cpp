@@ -6,6 +6,25 @@
 #include "storage/history.h"
 #include "storage/history_window.h"
 
+namespace {
+
+// The history as the window shows it: none when there is no file. The file's bytes are let
+// go once read, before the window's text is built, so ten years' worth are not held twice.
+Result<std::optional<History>> read_history_for_window(const QString& path) {
+    using Read = Result<std::optional<History>>;
+    const auto file = read_file(path);
+    if (!file.ok())
+        return Read::failure(file.error());
+    if (!file.value())
+        return Read::success(std::nullopt);
+    auto history = History::read(*file.value());
+    if (!history.ok())
+        return Read::failure(history.error());
+    return Read::success(std::move(history).value());
+}
+
+} // namespace
+
 void ToDoApp::wrap_up() {
     const std::optional<HistoryBefore> before = file_completed_in_history();
     if (!before)
@@ -29,7 +48,9 @@ void ToDoApp::wrap_up() {
                      .arg(file_name, QString::fromStdString(*problem)));
 }
 
-void ToDoApp::save_to_history() { file_completed_in_history(); }
+void ToDoApp::save_to_history() {
+    file_completed_in_history();
+}
 
 std::optional<ToDoApp::HistoryBefore> ToDoApp::file_completed_in_history() {
     const auto fail = [this](const std::string& reason) {
@@ -48,7 +69,8 @@ std::optional<ToDoApp::HistoryBefore> ToDoApp::file_completed_in_history() {
             return fail(parsed.error());
         history = std::move(parsed).value();
     }
-    const QString today = services_.clock->local_now().date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString today =
+        services_.clock->local_now().date().toString(QStringLiteral("yyyy-MM-dd"));
     history.file(today.toStdString(), completed_tasks);
     if (const auto problem = replace_file(historical_file_name, history.write()))
         return fail(*problem);
@@ -69,15 +91,9 @@ void ToDoApp::restore_history(const HistoryBefore& before) {
 void ToDoApp::show_historical_data() {
     auto* window = new HistoryWindow(root);
     selection.add(window->text_area());
-    const auto file = read_file(historical_file_name);
-    if (!file.ok()) {
-        window->show_error(historical_file_name, file.error());
-    } else if (file.value()) {
-        const auto history = History::read(*file.value());
-        if (history.ok())
-            window->show_text(history_text(history.value()));
-        else
-            window->show_error(historical_file_name, history.error());
-    }
+    if (const auto history = read_history_for_window(historical_file_name); !history.ok())
+        window->show_error(historical_file_name, history.error());
+    else if (history.value())
+        window->show_history(*history.value());
     window->show();
 }

@@ -1,11 +1,14 @@
 #include "storage/history_window.h"
 
 #include "app/placement.h"
+#include "storage/history.h"
 
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -13,7 +16,8 @@ namespace {
 // A text area sized in characters and lines of its font: 60 by 20.
 class HistoryTextArea final : public QPlainTextEdit {
 public:
-    explicit HistoryTextArea(QWidget* parent) : QPlainTextEdit(parent) {
+    explicit HistoryTextArea(QWidget* parent)
+        : QPlainTextEdit(parent) {
         setLineWrapMode(QPlainTextEdit::WidgetWidth);
         setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -33,7 +37,8 @@ public:
 
 } // namespace
 
-HistoryWindow::HistoryWindow(QWidget* main_window) : QWidget(main_window, Qt::Window) {
+HistoryWindow::HistoryWindow(QWidget* main_window)
+    : QWidget(main_window, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Historical Data"));
     resize(500, 400);
@@ -52,8 +57,27 @@ HistoryWindow::HistoryWindow(QWidget* main_window) : QWidget(main_window, Qt::Wi
     connect(close_button_, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void HistoryWindow::show_text(const std::string& text) {
-    text_area_->setPlainText(QString::fromStdString(text));
+// Ten years of history are some 44,000 lines. A text document spends about 200 bytes on each
+// paragraph besides its text, and setPlainText holds the whole text twice more while it
+// works, so the window is filled date by date, each date one paragraph whose lines end in
+// line separators: the area reads the same (toPlainText gives "\n" for each separator, so
+// the text is exactly history_text()), with a twelfth of the paragraphs and no whole copy.
+void HistoryWindow::show_history(const History& history) {
+    QTextDocument* document = text_area_->document();
+    document->setUndoRedoEnabled(false);
+    QTextCursor end(document);
+    end.beginEditBlock();
+    const QChar line_end = QChar::LineSeparator;
+    QString date_text;
+    for (const History::Day& day : history.days()) {
+        date_text = QString::fromStdString(day.date) + QLatin1Char(':') + line_end;
+        for (const std::string& summary : day.summaries)
+            date_text += QLatin1String("  - ") + QString::fromStdString(summary) + line_end;
+        end.insertText(date_text);
+        end.insertBlock(); // the date's closing empty line
+    }
+    end.endEditBlock();
+    document->setUndoRedoEnabled(true);
 }
 
 void HistoryWindow::show_error(const QString& path, const std::string& reason) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+class History;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -13,7 +14,8 @@ class HistoryWindow : public QWidget {
 public:
     explicit HistoryWindow(QWidget* main_window);
 
-    void show_text(const std::string& text);
+    // Fills the area with history_text(history), date by date.
+    void show_history(const History& history);
     void show_error(const QString& path, const std::string& reason);
 
     QPlainTextEdit* text_area() const { return text_area_; }

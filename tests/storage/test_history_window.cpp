@@ -1,6 +1,7 @@
 // The history window: one new window per press, listing the history file by date, or
 // saying why it cannot.
 #include "app/list_box.h"
+#include "storage/history.h"
 #include "tests/support/app_fixture.h"
 
 #include <QApplication>
@@ -90,16 +91,48 @@ private slots:
         QCOMPARE(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QVERIFY(area->lineWrapMode() != QPlainTextEdit::NoWrap);
 
-        const QTextBlock block = area->document()->findBlockByNumber(1);
-        QCOMPARE(block.text(), "  - " + summary);
+        // Each date is one paragraph of the area, its lines ended by line separators.
+        const QTextBlock block = area->document()->firstBlock();
+        const int start = block.text().indexOf("  - " + summary);
+        QVERIFY(start > 0);
+        const int end = start + 4 + static_cast<int>(summary.size());
         QTextLayout* layout = block.layout();
         QVERIFY(layout);
-        QTRY_VERIFY(layout->lineCount() > 1);
-        for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+        QTRY_VERIFY(layout->lineForTextPosition(start).lineNumber() <
+                    layout->lineForTextPosition(end - 1).lineNumber());
+        for (int i = layout->lineForTextPosition(start).lineNumber();
+             i < layout->lineForTextPosition(end - 1).lineNumber(); ++i) {
             const QTextLine line = layout->lineAt(i);
             const QString text = block.text().mid(line.textStart(), line.textLength());
             QVERIFY2(text.endsWith(' '), qPrintable(text)); // no word cut in two
         }
+    }
+
+    // The area is filled date by date, not by setPlainText of the whole text; whatever the
+    // summaries hold, it must read exactly as that text would.
+    void reads_as_the_whole_text_would_data() {
+        QTest::addColumn<std::string>("history");
+        QTest::newRow("empty object") << std::string("{}");
+        QTest::newRow("dates with and without summaries")
+            << std::string(R"({"2026-12-15": ["a", "", "b"], "2026-12-01": [], "x": ["c"]})");
+        QTest::newRow("line breaks inside summaries")
+            << std::string(R"({"d": ["one\ntwo", "three\r\nfour", "five\rsix", "\n"]})");
+        QTest::newRow("separators and spaces inside summaries")
+            << std::string(R"({"d": ["a\u2028b", "c\u2029d", "e\u00a0f", "\tg  "]})");
+        QTest::newRow("non-ASCII") << std::string(R"({"\u65e5": ["\ud83d\ude00 caf\u00e9"]})");
+    }
+
+    void reads_as_the_whole_text_would() {
+        QFETCH(std::string, history);
+        TestHome home;
+        home.write_history(history);
+        AppUnderTest app(home);
+        QWidget* window = open_history(app);
+        QVERIFY(window);
+        QPlainTextEdit whole;
+        whole.setPlainText(QString::fromStdString(history_text(History::read(history).value())));
+        QCOMPARE(text_area(window)->toPlainText(), whole.toPlainText());
+        QVERIFY(app.messages->boxes.empty());
     }
 
     void unreadable_history_shows_why_data() {
