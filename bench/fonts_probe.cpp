@@ -1,6 +1,7 @@
-// The main window's texts in the main window's fonts, as bare labels in one column: what
-// any window showing them pays for loading those fonts and drawing those glyphs, with none
-// of the program's own widgets, layout or files. The floor under KELVOTH's start-up.
+// The main window's texts in the main window's fonts, as bare labels in one column of a
+// window as large as the main window (KELVOTH_PROBE_SIZE, "WxH"): what any window showing
+// them pays for loading those fonts, drawing those glyphs and filling that many pixels, with
+// none of the program's own widgets, layout or files. The floor under KELVOTH's start-up.
 #include "bench/paint_watch.h"
 
 #include <QApplication>
@@ -41,6 +42,9 @@ int main(int argc, char* argv[]) {
         }
         column->addWidget(label);
     }
+    const QStringList size = qEnvironmentVariable("KELVOTH_PROBE_SIZE").split(QLatin1Char('x'));
+    if (size.size() == 2)
+        window.resize(size[0].toInt(), size[1].toInt());
     new AfterFirstPaint(&window, &QApplication::quit);
     window.show();
     return application.exec();

@@ -240,6 +240,7 @@ public:
         char output[1024];
         char text[1024]; // KELVOTH_PROBE_TEXT, when not empty
         bool open_history;
+        int width, height; // KELVOTH_PROBE_SIZE, when not 0
     };
     struct Outcome {
         double seconds;
@@ -313,6 +314,9 @@ private:
             strings.emplace_back("QT_QPA_PLATFORM=offscreen");
         if (request.open_history)
             strings.emplace_back("KELVOTH_PROBE_OPEN_HISTORY=1");
+        if (request.width > 0)
+            strings.push_back("KELVOTH_PROBE_SIZE=" + std::to_string(request.width) + "x" +
+                              std::to_string(request.height));
         if (request.text[0] != '\0')
             strings.push_back(std::string("KELVOTH_PROBE_TEXT=") + request.text);
         std::vector<char*> env;
@@ -351,8 +355,10 @@ private:
 
 class Child {
 public:
-    Child(const char* program, bool open_history)
+    Child(const char* program, bool open_history, QSize window_size = {})
         : program_(program) {
+        request_.width = window_size.width();
+        request_.height = window_size.height();
         std::snprintf(request_.program, sizeof request_.program, "%s", program);
         std::snprintf(request_.home, sizeof request_.home, "%s",
                       setup->home.toLocal8Bit().constData());
@@ -398,8 +404,9 @@ private:
     Launcher::Request request_{};
 };
 
-void whole_process(benchmark::State& state, const char* program, bool open_history) {
-    Child child(program, open_history);
+void whole_process(benchmark::State& state, const char* program, bool open_history,
+                   QSize window_size = {}) {
+    Child child(program, open_history, window_size);
     // One untimed run fills the file system and font caches for both sides alike.
     if (const auto warm = child.run(); !warm.problem.empty()) {
         state.SkipWithError(warm.problem.c_str());
@@ -431,8 +438,17 @@ void startup_kelvoth(benchmark::State& state) {
 void memory_history_window(benchmark::State& state) {
     whole_process(state, KELVOTH_STARTUP_PROBE, true);
 }
+// The fonts probe's window is given the main window's size, so that both fill and
+// show as many pixels.
 void startup_fonts_floor(benchmark::State& state) {
-    whole_process(state, KELVOTH_FONTS_PROBE, false);
+    QSize main_window_size;
+    {
+        QWidget window;
+        ToDoApp app(&window, services_for(setup->home, std::make_shared<CountingMessages>()));
+        window.adjustSize();
+        main_window_size = window.size();
+    }
+    whole_process(state, KELVOTH_FONTS_PROBE, false, main_window_size);
 }
 
 void memory_text_floor(benchmark::State& state) {
