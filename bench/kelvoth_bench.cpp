@@ -73,10 +73,11 @@ double seconds_since(SteadyClock::time_point start) {
 
 struct Setup {
     QTemporaryDir root;
-    QString home;      // 20-task saved state + ten-year history; only read
-    QString save_home; // the save point writes here
-    QString wrap_home; // the wrap-up writes here
-    QString idle_home; // watched during the idle hour
+    QString home;           // 20-task saved state + ten-year history; only read
+    QString save_home;      // the save point writes here
+    QString wrap_home;      // the wrap-up writes here
+    QString idle_home;      // watched during the idle hour
+    QString first_day_home; // the 20-task saved state and no history yet
     QString child_output;
     QString history_text_file;     // the history window's text, for the floor probe
     std::string saved_state_bytes; // the 20-task state, as in every home
@@ -97,18 +98,20 @@ void make_setup() {
     if (!setup->root.isValid())
         throw std::runtime_error("no temporary folder");
     const QDir root(setup->root.path());
-    for (const char* name : {"home", "save", "wrap", "idle"})
+    for (const char* name : {"home", "save", "wrap", "idle", "first-day"})
         root.mkdir(QString::fromLatin1(name));
     setup->home = root.filePath(QStringLiteral("home"));
     setup->save_home = root.filePath(QStringLiteral("save"));
     setup->wrap_home = root.filePath(QStringLiteral("wrap"));
     setup->idle_home = root.filePath(QStringLiteral("idle"));
+    setup->first_day_home = root.filePath(QStringLiteral("first-day"));
     setup->child_output = root.filePath(QStringLiteral("child-output.txt"));
 
     for (const QString& home : {setup->home, setup->wrap_home, setup->idle_home})
         fixtures::write_home(home);
     setup->saved_state_bytes = *read_file(file_in(setup->home, "todo_data.json")).value();
     setup->history_bytes = *read_file(file_in(setup->home, "task_history.json")).value();
+    fixtures::put_file(file_in(setup->first_day_home, "todo_data.json"), setup->saved_state_bytes);
     setup->history_text = history_text(History::read(setup->history_bytes).value());
     setup->history_text_file = root.filePath(QStringLiteral("history-text.txt"));
     fixtures::put_file(setup->history_text_file, setup->history_text);
@@ -353,18 +356,25 @@ private:
     static inline int outcome_fd_ = -1;
 };
 
+struct ProbeOptions {
+    bool open_history = false;
+    QSize window_size; // for the fonts probe
+    QString home;      // empty: the ten-year home
+};
+
 class Child {
 public:
-    Child(const char* program, bool open_history, QSize window_size = {})
+    Child(const char* program, const ProbeOptions& options)
         : program_(program) {
-        request_.width = window_size.width();
-        request_.height = window_size.height();
+        request_.open_history = options.open_history;
+        request_.width = options.window_size.width();
+        request_.height = options.window_size.height();
         std::snprintf(request_.program, sizeof request_.program, "%s", program);
-        std::snprintf(request_.home, sizeof request_.home, "%s",
-                      setup->home.toLocal8Bit().constData());
+        std::snprintf(
+            request_.home, sizeof request_.home, "%s",
+            (options.home.isEmpty() ? setup->home : options.home).toLocal8Bit().constData());
         std::snprintf(request_.output, sizeof request_.output, "%s",
                       setup->child_output.toLocal8Bit().constData());
-        request_.open_history = open_history;
         if (program == std::string_view(KELVOTH_TEXT_PROBE))
             std::snprintf(request_.text, sizeof request_.text, "%s",
                           setup->history_text_file.toLocal8Bit().constData());
@@ -404,9 +414,8 @@ private:
     Launcher::Request request_{};
 };
 
-void whole_process(benchmark::State& state, const char* program, bool open_history,
-                   QSize window_size = {}) {
-    Child child(program, open_history, window_size);
+void whole_process(benchmark::State& state, const char* program, const ProbeOptions& options = {}) {
+    Child child(program, options);
     // One untimed run fills the file system and font caches for both sides alike.
     if (const auto warm = child.run(); !warm.problem.empty()) {
         state.SkipWithError(warm.problem.c_str());
@@ -430,13 +439,21 @@ void whole_process(benchmark::State& state, const char* program, bool open_histo
 }
 
 void startup_bare(benchmark::State& state) {
-    whole_process(state, KELVOTH_BARE_PROBE, false);
+    whole_process(state, KELVOTH_BARE_PROBE);
 }
 void startup_kelvoth(benchmark::State& state) {
-    whole_process(state, KELVOTH_STARTUP_PROBE, false);
+    whole_process(state, KELVOTH_STARTUP_PROBE);
 }
 void memory_history_window(benchmark::State& state) {
-    whole_process(state, KELVOTH_STARTUP_PROBE, true);
+    whole_process(state, KELVOTH_STARTUP_PROBE,
+                  {.open_history = true, .window_size = {}, .home = {}});
+}
+
+// The same with no history file: the main window and an empty history window, the part of
+// the peak that no way of holding the history's text can save.
+void memory_empty_history_window(benchmark::State& state) {
+    whole_process(state, KELVOTH_STARTUP_PROBE,
+                  {.open_history = true, .window_size = {}, .home = setup->first_day_home});
 }
 // The fonts probe's window is given the main window's size, so that both fill and
 // show as many pixels.
@@ -448,11 +465,12 @@ void startup_fonts_floor(benchmark::State& state) {
         window.adjustSize();
         main_window_size = window.size();
     }
-    whole_process(state, KELVOTH_FONTS_PROBE, false, main_window_size);
+    whole_process(state, KELVOTH_FONTS_PROBE,
+                  {.open_history = false, .window_size = main_window_size, .home = {}});
 }
 
 void memory_text_floor(benchmark::State& state) {
-    whole_process(state, KELVOTH_TEXT_PROBE, false);
+    whole_process(state, KELVOTH_TEXT_PROBE);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -938,6 +956,8 @@ bool print_table(const CollectingReporter& reporter, const std::string& load_bef
         {"  the same by ToDoApp::wrap_up", "wrap_up_app/", "wrap_up_app_baseline", 3.0, false},
         {"history window to first paint", "history_window/", "history_window_baseline", 1.5, false},
         {"peak memory, history window open", "memory_history_window", "startup_bare", 1.3, true},
+        {"  floor: no history, window empty", "memory_empty_history_window", "startup_bare", 0,
+         true},
         {"  floor: bare text area, same text", "memory_text_floor", "startup_bare", 0, true},
     };
     bool all_met = true;
@@ -1010,6 +1030,10 @@ BENCHMARK(startup_bare)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime
 BENCHMARK(startup_kelvoth)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(startup_fonts_floor)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(memory_history_window)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(memory_empty_history_window)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(memory_text_floor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(save_point)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(save_point_baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
