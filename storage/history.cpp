@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <unordered_set>
 
@@ -14,8 +13,8 @@ using nlohmann::ordered_json;
 
 namespace {
 
-// Reads the history in one pass straight into its days. Ten years of wrap-ups make a file
-// of several megabytes, and building a JSON tree of it first costs most of a wrap-up and of
+// Reads the history in one pass, handing each text on as it is decoded. Ten years of wrap-ups make
+// a file of several megabytes, and building a JSON tree of it first costs most of a wrap-up and of
 // opening the history window: the tree's object looks each new name up among all earlier
 // ones, and every text is copied twice. This reader takes only strict JSON holding an object
 // of arrays of texts, each date once; on anything else it gives up, and the tree reader
@@ -25,46 +24,45 @@ public:
     explicit DirectReader(std::string_view text)
         : text_(text) {}
 
-    std::optional<std::vector<History::Day>> days() {
-        std::vector<History::Day> days;
+    // Hands the contents to `visitor`; false when the text is not strict JSON of the
+    // accepted shape, or names a date twice.
+    bool read(History::Visitor& visitor) {
         std::unordered_set<std::string> dates;
         skip_space();
         if (!take('{'))
-            return std::nullopt;
+            return false;
         skip_space();
         if (!take('}')) {
             do {
                 skip_space();
-                History::Day day;
-                if (!string(day.date) || !dates.insert(day.date).second)
-                    return std::nullopt;
+                if (!string() || !dates.insert(decoded_).second)
+                    return false;
+                visitor.date(decoded_);
                 skip_space();
                 if (!take(':'))
-                    return std::nullopt;
+                    return false;
                 skip_space();
                 if (!take('['))
-                    return std::nullopt;
+                    return false;
                 skip_space();
                 if (!take(']')) {
                     do {
                         skip_space();
-                        if (!string(day.summaries.emplace_back()))
-                            return std::nullopt;
+                        if (!string())
+                            return false;
+                        visitor.summary(decoded_);
                         skip_space();
                     } while (take(','));
                     if (!take(']'))
-                        return std::nullopt;
+                        return false;
                 }
-                days.push_back(std::move(day));
                 skip_space();
             } while (take(','));
             if (!take('}'))
-                return std::nullopt;
+                return false;
         }
         skip_space();
-        if (at_ != text_.size())
-            return std::nullopt;
-        return days;
+        return at_ == text_.size();
     }
 
 private:
@@ -84,15 +82,13 @@ private:
 
     unsigned char byte(std::size_t at) const { return static_cast<unsigned char>(text_[at]); }
 
-    // A JSON string, decoded to UTF-8.
-    bool string(std::string& out) {
+    // A JSON string, decoded to UTF-8 into decoded_, whose room is reused from string to
+    // string.
+    bool string() {
+        std::string& out = decoded_;
+        out.clear();
         if (!take('"'))
             return false;
-        // The decoded text is at most as long as the stretch up to the next quote, unless
-        // that quote is escaped: one allocation nearly always.
-        if (const void* quote = std::memchr(text_.data() + at_, '"', text_.size() - at_))
-            out.reserve(static_cast<std::size_t>(static_cast<const char*>(quote) - text_.data()) -
-                        at_);
         for (;;) {
             const std::size_t start = at_;
             while (at_ < text_.size() && plain[byte(at_)])
@@ -258,16 +254,47 @@ private:
 
     std::string_view text_;
     std::size_t at_ = 0;
+    std::string decoded_;
+};
+
+// Keeps what a reading hands over, as History's days.
+class DayCollector final : public History::Visitor {
+public:
+    void date(std::string_view date) override { days.push_back({std::string(date), {}}); }
+    void summary(std::string_view summary) override { days.back().summaries.emplace_back(summary); }
+    void restart() override { days.clear(); }
+
+    std::vector<History::Day> days;
 };
 
 } // namespace
 
 Result<History> History::read(std::string_view bytes) {
-    if (auto days = DirectReader(bytes).days()) {
-        History history;
-        history.days_ = std::move(*days);
-        return Result<History>::success(std::move(history));
+    DayCollector collector;
+    if (!DirectReader(bytes).read(collector))
+        return read_tree(bytes);
+    History history;
+    history.days_ = std::move(collector.days);
+    return Result<History>::success(std::move(history));
+}
+
+std::optional<std::string> History::visit(std::string_view bytes, Visitor& visitor) {
+    if (DirectReader(bytes).read(visitor))
+        return std::nullopt;
+    const auto history = read_tree(bytes);
+    if (!history.ok())
+        return history.error();
+    visitor.restart();
+    for (const Day& day : history.value().days()) {
+        visitor.date(day.date);
+        for (const std::string& summary : day.summaries)
+            visitor.summary(summary);
     }
+    return std::nullopt;
+}
+
+// The strict tree reader: slower, but it words every refusal.
+Result<History> History::read_tree(std::string_view bytes) {
     auto parsed = parse_json_document(bytes);
     if (!parsed.ok())
         return Result<History>::failure(parsed.error());

@@ -2,6 +2,7 @@
 
 #include "storage/result.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,23 @@ public:
         std::vector<std::string> summaries;
     };
 
+    // Is handed a history's dates, each followed by its summaries, in file order.
+    class Visitor {
+    public:
+        virtual ~Visitor() = default;
+        virtual void date(std::string_view date) = 0;
+        virtual void summary(std::string_view summary) = 0;
+        // Drop everything handed so far: the reading starts again from the first date.
+        virtual void restart() = 0;
+    };
+
     static Result<History> read(std::string_view bytes);
+    // Reads as read() does, accepting and refusing the same files, but hands the contents
+    // to `visitor` instead of keeping them: for the history window, which needs ten years of
+    // summaries only once. Gives the reason for a refusal, after which whatever the visitor
+    // was handed is to be dropped.
+    static std::optional<std::string> visit(std::string_view bytes, Visitor& visitor);
+
     std::string write() const;
 
     // Appends the summaries to the date's array, adding the date at the end when new.
@@ -26,6 +43,8 @@ public:
     const std::vector<Day>& days() const { return days_; }
 
 private:
+    static Result<History> read_tree(std::string_view bytes);
+
     std::vector<Day> days_;
 };
 

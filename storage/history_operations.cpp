@@ -6,25 +6,6 @@
 #include "storage/history.h"
 #include "storage/history_window.h"
 
-namespace {
-
-// The history as the window shows it: none when there is no file. The file's bytes are let
-// go once read, before the window's text is built, so ten years' worth are not held twice.
-Result<std::optional<History>> read_history_for_window(const QString& path) {
-    using Read = Result<std::optional<History>>;
-    const auto file = read_file(path);
-    if (!file.ok())
-        return Read::failure(file.error());
-    if (!file.value())
-        return Read::success(std::nullopt);
-    auto history = History::read(*file.value());
-    if (!history.ok())
-        return Read::failure(history.error());
-    return Read::success(std::move(history).value());
-}
-
-} // namespace
-
 void ToDoApp::wrap_up() {
     const std::optional<HistoryBefore> before = file_completed_in_history();
     if (!before)
@@ -91,9 +72,12 @@ void ToDoApp::restore_history(const HistoryBefore& before) {
 void ToDoApp::show_historical_data() {
     auto* window = new HistoryWindow(root);
     selection.add(window->text_area());
-    if (const auto history = read_history_for_window(historical_file_name); !history.ok())
-        window->show_error(historical_file_name, history.error());
-    else if (history.value())
-        window->show_history(*history.value());
+    auto file = read_file(historical_file_name);
+    if (!file.ok()) {
+        window->show_error(historical_file_name, file.error());
+    } else if (std::optional<std::string> bytes = std::move(file).value()) {
+        if (const auto problem = window->show_history(std::move(*bytes)))
+            window->show_error(historical_file_name, *problem);
+    }
     window->show();
 }

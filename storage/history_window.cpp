@@ -57,27 +57,57 @@ HistoryWindow::HistoryWindow(QWidget* main_window)
     connect(close_button_, &QPushButton::clicked, this, &QWidget::close);
 }
 
-// Ten years of history are some 44,000 lines. A text document spends about 200 bytes on each
-// paragraph besides its text, and setPlainText holds the whole text twice more while it
-// works, so the window is filled date by date, each date one paragraph whose lines end in
-// line separators: the area reads the same (toPlainText gives "\n" for each separator, so
-// the text is exactly history_text()), with a twelfth of the paragraphs and no whole copy.
-void HistoryWindow::show_history(const History& history) {
-    QTextDocument* document = text_area_->document();
-    document->setUndoRedoEnabled(false);
-    QTextCursor end(document);
-    end.beginEditBlock();
-    const QChar line_end = QChar::LineSeparator;
-    QString date_text;
-    for (const History::Day& day : history.days()) {
-        date_text = QString::fromStdString(day.date) + QLatin1Char(':') + line_end;
-        for (const std::string& summary : day.summaries)
-            date_text += QLatin1String("  - ") + QString::fromStdString(summary) + line_end;
-        end.insertText(date_text);
-        end.insertBlock(); // the date's closing empty line
+namespace {
+
+// The area's text, built as the file is read. Ten years of history are some 44,000 lines;
+// a text document spends about 200 bytes on each paragraph besides its text, so each date is
+// one paragraph whose lines end in line separators. The area reads the same: toPlainText()
+// gives "\n" for every separator, so its text is exactly history_text().
+class AreaText final : public History::Visitor {
+public:
+    // The file is about as long as the text in UTF-16 units: a little room to spare, as
+    // unused room costs address space only.
+    explicit AreaText(std::size_t file_size) {
+        text_.reserve(qsizetype(file_size + file_size / 8));
     }
-    end.endEditBlock();
-    document->setUndoRedoEnabled(true);
+
+    void date(std::string_view date) override {
+        if (dates_++ > 0)
+            text_ += QChar::ParagraphSeparator; // ends the previous date's empty line
+        text_ += QString::fromUtf8(date.data(), qsizetype(date.size()));
+        text_ += QLatin1Char(':');
+        text_ += QChar::LineSeparator;
+    }
+    void summary(std::string_view summary) override {
+        text_ += QLatin1String("  - ");
+        text_ += QString::fromUtf8(summary.data(), qsizetype(summary.size()));
+        text_ += QChar::LineSeparator;
+    }
+    void restart() override {
+        text_.clear();
+        dates_ = 0;
+    }
+
+    QString take() {
+        if (dates_ > 0)
+            text_ += QChar::ParagraphSeparator;
+        return std::move(text_);
+    }
+
+private:
+    QString text_;
+    int dates_ = 0;
+};
+
+} // namespace
+
+std::optional<std::string> HistoryWindow::show_history(std::string bytes) {
+    AreaText text(bytes.size());
+    if (auto problem = History::visit(bytes, text))
+        return problem;
+    std::string().swap(bytes); // not held while the area makes its own copy
+    text_area_->setPlainText(text.take());
+    return std::nullopt;
 }
 
 void HistoryWindow::show_error(const QString& path, const std::string& reason) {

@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
+#include <optional>
 #include <string>
 
-class History;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -14,8 +14,10 @@ class HistoryWindow : public QWidget {
 public:
     explicit HistoryWindow(QWidget* main_window);
 
-    // Fills the area with history_text(history), date by date.
-    void show_history(const History& history);
+    // Fills the area with the text history_text() gives for the history file's `bytes`,
+    // which are let go once read; or gives the reason the file is refused, leaving the area
+    // empty.
+    std::optional<std::string> show_history(std::string bytes);
     void show_error(const QString& path, const std::string& reason);
 
     QPlainTextEdit* text_area() const { return text_area_; }

@@ -11,7 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,6 +34,26 @@ QByteArray file_bytes(const QString& path) {
 bool repeats_a_name(const QString& case_name) {
     return case_name.startsWith(QLatin1String("y_object_duplicated_key"));
 }
+
+using Days = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+Days days_of(const History& history) {
+    Days days;
+    for (const History::Day& day : history.days())
+        days.emplace_back(day.date, day.summaries);
+    return days;
+}
+
+class RecordingVisitor final : public History::Visitor {
+public:
+    void date(std::string_view date) override {
+        days.emplace_back(date, std::vector<std::string>{});
+    }
+    void summary(std::string_view summary) override { days.back().second.emplace_back(summary); }
+    void restart() override { days.clear(); }
+
+    Days days;
+};
 
 } // namespace
 
@@ -251,6 +273,10 @@ private slots:
         const auto result = History::read(bytes_of(bytes));
         QVERIFY2(result.ok(), result.error().c_str());
         QCOMPARE(QByteArray::fromStdString(result.value().write()), written);
+        // Visiting hands over the same days, in the same order.
+        RecordingVisitor visitor;
+        QCOMPARE(History::visit(bytes_of(bytes), visitor), std::nullopt);
+        QCOMPARE(visitor.days, days_of(result.value()));
     }
 
     void refuses_history_data() {
@@ -282,6 +308,8 @@ private slots:
         const auto result = History::read(bytes_of(bytes));
         QVERIFY(!result.ok());
         QVERIFY2(QString::fromStdString(result.error()).contains(where), result.error().c_str());
+        RecordingVisitor visitor;
+        QCOMPARE(History::visit(bytes_of(bytes), visitor), std::optional(result.error()));
     }
 
     void files_summaries_by_date() {
