@@ -24,7 +24,7 @@ int main(int argc, char* argv[]) {
         {"The Queue", 14, true},
         {"Completed Tasks", 14, true},
         {"Current Task:", 12, false},
-        {"Write the quarterly report (Target: 45 mins)", 12, true},
+        {"", 12, true}, // the current task's line, empty until a task starts
         {"00:00:00", 24, false},
         {"Cancel Task Historical data", 12, false},
         {"DONE!!!", 18, false},
