@@ -17,16 +17,7 @@ binary="$build/app/kelvoth"
 docs="$KELVOTH_ROOT/docs"
 mkdir -p "$docs"
 
-work="$(mktemp -d)"
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -z "$app_pid" ] || kill "$app_pid" 2>/dev/null || true
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$KELVOTH_ROOT/scripts/x_session.sh"
 
 fail() {
     echo "screenshots: $*" >&2
@@ -36,14 +27,7 @@ fail() {
 
 # Big enough for the main window at scale 2 beside nothing, or at scale 1 beside the
 # history window; no window manager runs, so windows stand where they are put.
-Xvfb -displayfd 3 -screen 0 2600x1500x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+x_start_server 2600x1500x24
 
 # The two files as the program writes them: one line, ", " and ": " between items, ASCII
 # with \u escapes, no final line break.
@@ -88,15 +72,10 @@ session() {
     local name="$1"
     shift
     local home="$work/home-$name"
-    mkdir -p "$home" "$work/runtime"
-    chmod 700 "$work/runtime"
+    mkdir -p "$home"
     write_sample_files "$home"
-    (cd "$home" && exec env -u DBUS_SESSION_BUS_ADDRESS HOME="$home" \
-        XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb "$@" "$binary") \
-        >"$work/app.log" 2>&1 &
-    app_pid=$!
-    window="$(timeout 20 xdotool search --sync --onlyvisible --name '^KELVOTH - To-Do List App$' |
-        head -n1)" || true
+    x_start_kelvoth "$binary" "$home" "$@"
+    window="$(x_find_window '^KELVOTH - To-Do List App$' 20)"
     [ -n "$window" ] || fail "the main window did not appear"
     xdotool windowfocus --sync "$window"
 
@@ -127,8 +106,7 @@ tab_to 11 # Wrap up for today
 press space
 tab_to 14 # Historical data
 press space
-history_window="$(timeout 10 xdotool search --sync --onlyvisible --name '^Historical Data$' |
-    head -n1)" || true
+history_window="$(x_find_window '^Historical Data$' 10)"
 [ -n "$history_window" ] || fail "the history window did not appear"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool windowmove --sync "$history_window" $((WIDTH + 40)) 0

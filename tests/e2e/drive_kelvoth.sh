@@ -25,19 +25,9 @@ for tool in Xvfb xdotool; do
     fi
 done
 
-work="$(mktemp -d)"
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/x_session.sh"
 home="$work/home"
-mkdir -p "$home" "$work/runtime"
-chmod 700 "$work/runtime"
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -z "$app_pid" ] || kill "$app_pid" 2>/dev/null || true
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+mkdir -p "$home"
 
 fail() {
     echo "FAIL: $*" >&2
@@ -78,21 +68,10 @@ file_with_minutes() {
     [[ "$minutes" =~ ^[0-9]+\.[0-9]{1,2}$ ]]
 }
 
-# Xvfb picks a free display itself and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for "Xvfb to start" 10 test -s "$work/display"
-export DISPLAY=":$(head -n1 "$work/display")"
+x_start_server 1600x1000x24
+x_start_kelvoth "$binary" "$home"
 
-(cd "$home" && exec env -u DBUS_SESSION_BUS_ADDRESS -u QT_STYLE_OVERRIDE HOME="$home" \
-    XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb "$binary") >"$work/app.log" 2>&1 &
-app_pid=$!
-
-# find_window TITLE_REGEX SECONDS: the window's id, or nothing when it did not show in time.
-find_window() {
-    timeout "$2" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1 || true
-}
-window="$(find_window '^KELVOTH - To-Do List App$' 20)"
+window="$(x_find_window '^KELVOTH - To-Do List App$' 20)"
 [ -n "$window" ] || fail "the main window did not appear"
 # No window manager runs here: give the window the keyboard ourselves.
 xdotool windowfocus --sync "$window"
@@ -169,7 +148,7 @@ esac
 # "Historical data" opens its window; in it Shift+Tab leaves the text area for "Close".
 tab_to 12
 press space
-history_window="$(find_window '^Historical Data$' 15)"
+history_window="$(x_find_window '^Historical Data$' 15)"
 [ -n "$history_window" ] || fail "the history window did not appear"
 xdotool windowfocus --sync "$history_window"
 press shift+Tab space
