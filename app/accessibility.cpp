@@ -99,12 +99,10 @@ void name_for_assistive_technologies(ToDoApp& app) {
     // Column by column, each top to bottom; the current task's buttons come after the
     // completed column so that Tab reaches them last, just before the history.
     const std::initializer_list<QWidget*> tab_order = {
-        app.to_do_entry,       app.description_entry, app.time_entry,
-        app.add_button,        app.start_working_button,
-        app.to_do_listbox,     app.start_button,      app.delete_button,
-        app.active_task_display,
-        app.completed_listbox, app.wrap_up_button,
-        app.cancel_button,     app.done_button,       app.historical_button,
+        app.to_do_entry,          app.description_entry, app.time_entry,     app.add_button,
+        app.start_working_button, app.to_do_listbox,     app.start_button,   app.delete_button,
+        app.active_task_display,  app.completed_listbox, app.wrap_up_button, app.cancel_button,
+        app.done_button,          app.historical_button,
     };
     QWidget* previous = nullptr;
     for (QWidget* widget : tab_order) {

@@ -5,7 +5,9 @@
 #include <QStyleOptionViewItem>
 
 ListBox::ListBox(int width_in_chars, int height_in_lines, QWidget* parent)
-    : QListWidget(parent), width_in_chars_(width_in_chars), height_in_lines_(height_in_lines) {
+    : QListWidget(parent)
+    , width_in_chars_(width_in_chars)
+    , height_in_lines_(height_in_lines) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setUniformItemSizes(true);

@@ -14,7 +14,8 @@ namespace {
 class PaddedWidgetItem final : public QWidgetItem {
 public:
     PaddedWidgetItem(QWidget* widget, Padding padding)
-        : QWidgetItem(widget), padding_(padding) {}
+        : QWidgetItem(widget)
+        , padding_(padding) {}
 
     QSize sizeHint() const override { return QWidgetItem::sizeHint() + extra(); }
     QSize minimumSize() const override { return QWidgetItem::minimumSize() + extra(); }

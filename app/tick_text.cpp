@@ -5,7 +5,8 @@
 #include <cstdio>
 
 QString datetime_text(const QDateTime& local_time) {
-    return QStringLiteral("Date/Time: ") + local_time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QStringLiteral("Date/Time: ") +
+           local_time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 std::string elapsed_text(double seconds) {

@@ -67,7 +67,8 @@ void set_ticking_text(QLabel* label, const QString& text) {
 } // namespace
 
 ToDoApp::ToDoApp(QWidget* root_window, Services services)
-    : root(root_window), services_(std::move(services)) {
+    : root(root_window)
+    , services_(std::move(services)) {
     root->setWindowTitle(QStringLiteral("KELVOTH - To-Do List App"));
 
     const QDir home(services_.home_directory);
@@ -150,8 +151,8 @@ void ToDoApp::build_logo_row() {
 
 void ToDoApp::build_plan_column() {
     auto* grid = static_cast<QGridLayout*>(root->layout());
-    column1_header = make_label(QStringLiteral("Plan action items and get started"),
-                                helvetica(14, true), root);
+    column1_header =
+        make_label(QStringLiteral("Plan action items and get started"), helvetica(14, true), root);
     place_in_grid(grid, column1_header, 1, 0, {0, 10});
 
     form_frame = make_frame(root);
@@ -201,7 +202,8 @@ void ToDoApp::build_queue_column() {
     active_task_frame = make_frame(root);
     place_in_grid(grid, active_task_frame, 3, 1, {10, 10});
     auto* active_stack = tight(new QVBoxLayout(active_task_frame));
-    active_task_label = make_label(QStringLiteral("Current Task:"), helvetica(12), active_task_frame);
+    active_task_label =
+        make_label(QStringLiteral("Current Task:"), helvetica(12), active_task_frame);
     place_in_stack(active_stack, active_task_label);
     active_task_display = new ListBox(40, 1, active_task_frame);
     active_task_display->setFont(helvetica(12, true));
@@ -259,9 +261,9 @@ void ToDoApp::connect_buttons() {
                      [this] { on_select_task(); });
     QObject::connect(&selection, &SharedSelection::selection_lost, &connections_,
                      [this](QObject* member) {
-        if (member == to_do_listbox)
-            on_select_task();
-    });
+                         if (member == to_do_listbox)
+                             on_select_task();
+                     });
 }
 
 void ToDoApp::report(MessageKind kind, const QString& title, const QString& text) {

@@ -438,12 +438,8 @@ void whole_process(benchmark::State& state, const char* program, const ProbeOpti
     state.counters["maxrss_kB"] = static_cast<double>(maxrss_kb);
 }
 
-void startup_bare(benchmark::State& state) {
-    whole_process(state, KELVOTH_BARE_PROBE);
-}
-void startup_kelvoth(benchmark::State& state) {
-    whole_process(state, KELVOTH_STARTUP_PROBE);
-}
+void startup_bare(benchmark::State& state) { whole_process(state, KELVOTH_BARE_PROBE); }
+void startup_kelvoth(benchmark::State& state) { whole_process(state, KELVOTH_STARTUP_PROBE); }
 void memory_history_window(benchmark::State& state) {
     whole_process(state, KELVOTH_STARTUP_PROBE,
                   {.open_history = true, .window_size = {}, .home = {}});
@@ -469,9 +465,7 @@ void startup_fonts_floor(benchmark::State& state) {
                   {.open_history = false, .window_size = main_window_size, .home = {}});
 }
 
-void memory_text_floor(benchmark::State& state) {
-    whole_process(state, KELVOTH_TEXT_PROBE);
-}
+void memory_text_floor(benchmark::State& state) { whole_process(state, KELVOTH_TEXT_PROBE); }
 
 // ---------------------------------------------------------------------------------------
 // b: a save point with a full queue.
@@ -726,16 +720,13 @@ protected:
                 ++main_window_layouts;
             break;
         case QEvent::Move:
-        case QEvent::Resize:
-            ++geometry_changes;
-            break;
+        case QEvent::Resize: ++geometry_changes; break;
         case QEvent::Paint:
             if (watched == main_window_)
                 for (const QRect& box : static_cast<QPaintEvent*>(event)->region())
                     painted_area += static_cast<double>(box.width()) * box.height();
             break;
-        default:
-            break;
+        default: break;
         }
         return false;
     }

@@ -25,8 +25,22 @@ kelvoth_install() {
 kelvoth_build() {
     local dir="$1"
     shift
-    if [ ! -f "$dir/build.ninja" ]; then
+    # Configured again only when its options changed since the last time.
+    local stamp="$dir/.kelvoth-configured-with"
+    if [ ! -f "$dir/build.ninja" ] || [ "$(cat "$stamp" 2>/dev/null)" != "$*" ]; then
         cmake -S "$KELVOTH_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+        printf '%s' "$*" >"$stamp"
     fi
     cmake --build "$dir"
+}
+
+# Fails when a C++ file differs from what .clang-format makes of it.
+kelvoth_check_format() {
+    local files
+    if git -C "$KELVOTH_ROOT" rev-parse --git-dir >/dev/null 2>&1; then
+        mapfile -t files < <(git -C "$KELVOTH_ROOT" ls-files -co --exclude-standard '*.cpp' '*.h')
+    else
+        mapfile -t files < <(cd "$KELVOTH_ROOT" && find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
+    fi
+    (cd "$KELVOTH_ROOT" && clang-format --dry-run --Werror "${files[@]}")
 }

@@ -5,21 +5,24 @@
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 kelvoth_install "${KELVOTH_BUILD_PACKAGES[@]}" xvfb xauth xdotool desktop-file-utils appstream \
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
 
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$KELVOTH_ROOT/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 jobs="$(nproc)"
 
+echo "== formatting"
+kelvoth_check_format
+
 echo "== tests"
-kelvoth_build "$KELVOTH_ROOT/build/test" -DCMAKE_BUILD_TYPE=Debug
+kelvoth_build "$KELVOTH_ROOT/build/test" -DCMAKE_BUILD_TYPE=Debug -DKELVOTH_WERROR=ON
 ctest --test-dir "$KELVOTH_ROOT/build/test" --output-on-failure -j "$jobs"
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-kelvoth_build "$KELVOTH_ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DKELVOTH_SANITIZE=ON
+kelvoth_build "$KELVOTH_ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DKELVOTH_SANITIZE=ON -DKELVOTH_WERROR=ON
 ctest --test-dir "$KELVOTH_ROOT/build/asan" --output-on-failure -j "$jobs"
 
 echo "== fuzzing"
-CXX=clang++ kelvoth_build "$KELVOTH_ROOT/build/fuzz" -DKELVOTH_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CXX=clang++ kelvoth_build "$KELVOTH_ROOT/build/fuzz" -DKELVOTH_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVOTH_WERROR=ON
 ctest --test-dir "$KELVOTH_ROOT/build/fuzz" --output-on-failure -j "$jobs"

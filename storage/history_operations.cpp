@@ -29,9 +29,7 @@ void ToDoApp::wrap_up() {
                      .arg(file_name, QString::fromStdString(*problem)));
 }
 
-void ToDoApp::save_to_history() {
-    file_completed_in_history();
-}
+void ToDoApp::save_to_history() { file_completed_in_history(); }
 
 std::optional<ToDoApp::HistoryBefore> ToDoApp::file_completed_in_history() {
     const auto fail = [this](const std::string& reason) {

@@ -30,16 +30,13 @@ public:
             if (depth >= max_depth)
                 throw TooDeep{};
             break;
-        case Event::object_end:
-            open_objects_.pop_back();
-            break;
+        case Event::object_end: open_objects_.pop_back(); break;
         case Event::key:
             if (!open_objects_.back().insert(parsed.get<std::string>()).second &&
                 duplicate_.empty())
                 duplicate_ = parsed.get<std::string>();
             break;
-        default:
-            break;
+        default: break;
         }
         return true;
     }
@@ -55,8 +52,8 @@ private:
 // -> "parse error at line 1, ...; last read: '<token, cut short>'". The library quotes the
 // whole token it stopped in, which in a damaged file can be megabytes long.
 std::string worded_for_the_user(std::string message) {
-    if (const auto end = message.find("] "); message.rfind("[json.exception.", 0) == 0 &&
-                                              end != std::string::npos)
+    if (const auto end = message.find("] ");
+        message.rfind("[json.exception.", 0) == 0 && end != std::string::npos)
         message.erase(0, end + 2);
     const std::string marker = "; last read: '";
     const auto at = message.find(marker);

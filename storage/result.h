@@ -17,7 +17,8 @@ public:
 
 private:
     Result(std::optional<T> value, std::string error)
-        : value_(std::move(value)), error_(std::move(error)) {}
+        : value_(std::move(value))
+        , error_(std::move(error)) {}
 
     std::optional<T> value_;
     std::string error_;

@@ -29,8 +29,7 @@ std::optional<std::string> read_task(const ordered_json& element, std::size_t in
     if (minutes == element.end())
         return where + " has no \"target_time\"";
     if (!minutes->is_number_integer() ||
-        (minutes->is_number_unsigned() &&
-         minutes->get<std::uint64_t>() > std::uint64_t{INT64_MAX}))
+        (minutes->is_number_unsigned() && minutes->get<std::uint64_t>() > std::uint64_t{INT64_MAX}))
         return "\"target_time\" of " + where + " is not a whole number of minutes";
     task.to_do = element["to_do"].get<std::string>();
     task.description = element["description"].get<std::string>();

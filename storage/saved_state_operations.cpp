@@ -29,7 +29,8 @@ void ToDoApp::load_tasks() {
     QString text = QStringLiteral("The saved tasks in %1 could not be read: %2.\n\n")
                        .arg(file_name, QString::fromStdString(problem));
     if (QFileInfo(file_name).isFile()) {
-        const QString stamp = services_.clock->local_now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        const QString stamp =
+            services_.clock->local_now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         const QString kept = move_aside(file_name, QStringLiteral("unreadable"), stamp);
         text += kept.isEmpty()
                     ? QStringLiteral("It could not be set aside: the next save will replace it. ")
