@@ -20,36 +20,12 @@
 
 namespace {
 
-QHash<QString, QWidget*> named_widgets(ToDoApp& app) {
-    return {
-        {"to_do_entry", app.to_do_entry},
-        {"description_entry", app.description_entry},
-        {"time_entry", app.time_entry},
-        {"add_button", app.add_button},
-        {"start_working_button", app.start_working_button},
-        {"to_do_listbox", app.to_do_listbox},
-        {"start_button", app.start_button},
-        {"delete_button", app.delete_button},
-        {"active_task_display", app.active_task_display},
-        {"completed_listbox", app.completed_listbox},
-        {"wrap_up_button", app.wrap_up_button},
-        {"cancel_button", app.cancel_button},
-        {"done_button", app.done_button},
-        {"historical_button", app.historical_button},
-        {"logo_label", app.logo_label},
-        {"column1_header", app.column1_header},
-        {"column2_header", app.column2_header},
-        {"column3_header", app.column3_header},
-        {"active_task_label", app.active_task_label},
-    };
-}
-
 // The Tab order, which is also the order of the columns on screen.
 QStringList tab_order() {
-    return {"to_do_entry",       "description_entry", "time_entry",    "add_button",
-            "start_working_button", "to_do_listbox",  "start_button",  "delete_button",
+    return {"to_do_entry",          "description_entry", "time_entry",     "add_button",
+            "start_working_button", "to_do_listbox",     "start_button",   "delete_button",
             "active_task_display",  "completed_listbox", "wrap_up_button", "cancel_button",
-            "done_button",       "historical_button"};
+            "done_button",          "historical_button"};
 }
 
 QLabel* form_label(ToDoApp& app, const QString& text) {
@@ -210,9 +186,12 @@ void TestAccessibility::form_labels_label_their_fields_data() {
     QTest::addColumn<QString>("label_text");
     QTest::addColumn<QString>("field");
 
-    QTest::newRow("To Do") << "To Do:" << "to_do_entry";
-    QTest::newRow("Description") << "Description:" << "description_entry";
-    QTest::newRow("Targeted Time") << "Targeted Time (mins):" << "time_entry";
+    QTest::newRow("To Do") << "To Do:"
+                           << "to_do_entry";
+    QTest::newRow("Description") << "Description:"
+                                 << "description_entry";
+    QTest::newRow("Targeted Time") << "Targeted Time (mins):"
+                                   << "time_entry";
 }
 
 void TestAccessibility::form_labels_label_their_fields() {

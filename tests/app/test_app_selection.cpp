@@ -25,23 +25,16 @@ enum class Source {
 
 QLineEdit* field_of(ToDoApp& app, Source source) {
     switch (source) {
-    case Source::ToDoText:
-        return app.to_do_entry;
-    case Source::DescriptionText:
-        return app.description_entry;
-    case Source::TimeText:
-        return app.time_entry;
-    default:
-        return nullptr;
+    case Source::ToDoText: return app.to_do_entry;
+    case Source::DescriptionText: return app.description_entry;
+    case Source::TimeText: return app.time_entry;
+    default: return nullptr;
     }
 }
 
 QPlainTextEdit* open_history_text(AppUnderTest& app) {
-    app->historical_button->click();
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->windowTitle() == "Historical Data" && window->isVisible())
-            return window->findChild<QPlainTextEdit*>();
-    return nullptr;
+    QWidget* window = open_history(app);
+    return window ? history_text_area(window) : nullptr;
 }
 
 // Two queued tasks shown in the list, the second one selected.

@@ -39,7 +39,8 @@ void TestDesktopIdentity::built_in_icon_serves_without_a_theme() {
     QVERIFY(icon.name().isEmpty()); // not a theme icon
     // Every rendered size is there, so no size is scaled up from a smaller one.
     for (int size : {16, 32, 48, 256}) {
-        QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
+        QVERIFY2(icon.availableSizes().contains(QSize(size, size)),
+                 qPrintable(QString::number(size)));
         QCOMPARE(icon.pixmap(size).size(), QSize(size, size));
     }
 }

@@ -113,41 +113,6 @@ const Row* stack_neighbour(const Row& row, int index) {
     return nullptr;
 }
 
-QHash<QString, QWidget*> named_widgets(ToDoApp& app) {
-    return {
-        {"root", app.root},
-        {"logo_frame", app.logo_frame},
-        {"logo_label", app.logo_label},
-        {"datetime_label", app.datetime_label},
-        {"column1_header", app.column1_header},
-        {"form_frame", app.form_frame},
-        {"to_do_entry", app.to_do_entry},
-        {"description_entry", app.description_entry},
-        {"time_entry", app.time_entry},
-        {"add_button", app.add_button},
-        {"start_working_button", app.start_working_button},
-        {"column2_header", app.column2_header},
-        {"queue_frame", app.queue_frame},
-        {"to_do_listbox", app.to_do_listbox},
-        {"button_frame", app.button_frame},
-        {"start_button", app.start_button},
-        {"delete_button", app.delete_button},
-        {"cherrypick_label", app.cherrypick_label},
-        {"active_task_frame", app.active_task_frame},
-        {"active_task_label", app.active_task_label},
-        {"active_task_display", app.active_task_display},
-        {"column3_header", app.column3_header},
-        {"completed_frame", app.completed_frame},
-        {"completed_listbox", app.completed_listbox},
-        {"wrap_up_button", app.wrap_up_button},
-        {"timer_label", app.timer_label},
-        {"done_cancel_frame", app.done_cancel_frame},
-        {"cancel_button", app.cancel_button},
-        {"done_button", app.done_button},
-        {"historical_button", app.historical_button},
-    };
-}
-
 // A field's widget, or the one label of the form with the text in the parentheses.
 QWidget* widget_named(ToDoApp& app, const QString& field) {
     if (field.startsWith('(')) {
@@ -178,16 +143,11 @@ QString text_of(QWidget* widget) {
 bool is_kind(QWidget* widget, Kind kind) {
     const QByteArray name = widget->metaObject()->className();
     switch (kind) {
-    case Kind::Frame:
-        return name == "QFrame";
-    case Kind::Label:
-        return name == "QLabel";
-    case Kind::Entry:
-        return name == "QLineEdit";
-    case Kind::Button:
-        return name == "QPushButton";
-    case Kind::List:
-        return dynamic_cast<ListBox*>(widget) != nullptr;
+    case Kind::Frame: return name == "QFrame";
+    case Kind::Label: return name == "QLabel";
+    case Kind::Entry: return name == "QLineEdit";
+    case Kind::Button: return name == "QPushButton";
+    case Kind::List: return dynamic_cast<ListBox*>(widget) != nullptr;
     }
     return false;
 }

@@ -34,15 +34,9 @@ struct Group {
 
     void select(int member) {
         switch (member) {
-        case 0:
-            list->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
-            break;
-        case 1:
-            first_field->setSelection(0, 5);
-            break;
-        case 2:
-            second_field->setSelection(2, 3);
-            break;
+        case 0: list->setCurrentRow(1, QItemSelectionModel::ClearAndSelect); break;
+        case 1: first_field->setSelection(0, 5); break;
+        case 2: second_field->setSelection(2, 3); break;
         case 3: {
             QTextCursor cursor = area->textCursor();
             cursor.setPosition(0);
@@ -55,22 +49,16 @@ struct Group {
 
     bool holds_selection(int member) const {
         switch (member) {
-        case 0:
-            return !list->selectedItems().isEmpty();
-        case 1:
-            return first_field->hasSelectedText();
-        case 2:
-            return second_field->hasSelectedText();
-        case 3:
-            return area->textCursor().hasSelection();
+        case 0: return !list->selectedItems().isEmpty();
+        case 1: return first_field->hasSelectedText();
+        case 2: return second_field->hasSelectedText();
+        case 3: return area->textCursor().hasSelection();
         }
         return false;
     }
 };
 
-QObject* lost_member(const QList<QVariant>& emission) {
-    return emission.at(0).value<QObject*>();
-}
+QObject* lost_member(const QList<QVariant>& emission) { return emission.at(0).value<QObject*>(); }
 
 } // namespace
 

@@ -15,14 +15,6 @@ const char* const two_saved_tasks =
     R"({"to_do_list": [{"to_do": "Report", "description": "outline", "target_time": 30}, )"
     R"({"to_do": "Mail", "description": "", "target_time": 5}], "completed_tasks": []})";
 
-int open_history_windows() {
-    int count = 0;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->windowTitle() == "Historical Data" && window->isVisible())
-            ++count;
-    return count;
-}
-
 } // namespace
 
 class TestWiring : public QObject {
@@ -99,11 +91,11 @@ private slots:
     void historical_button_opens_a_history_window() {
         TestHome home;
         AppUnderTest app(home);
-        QCOMPARE(open_history_windows(), 0);
+        QCOMPARE(history_windows().size(), 0);
         app->historical_button->click();
-        QCOMPARE(open_history_windows(), 1);
+        QCOMPARE(history_windows().size(), 1);
         app->historical_button->click();
-        QCOMPARE(open_history_windows(), 2);
+        QCOMPARE(history_windows().size(), 2);
     }
 
     void return_in_a_field_adds_nothing_data() {

@@ -20,16 +20,7 @@ Q_DECLARE_METATYPE(SavedState)
 
 namespace {
 
-// JSON is written with ' for " to stay readable (and because moc misreads raw strings
-// whose quotes do not pair up); no text in these rows holds a '.
-std::string json(std::string text) {
-    std::replace(text.begin(), text.end(), '\'', '"');
-    return text;
-}
-
-QByteArray bytes(const std::string& text) {
-    return QByteArray::fromStdString(text);
-}
+QByteArray bytes(const std::string& text) { return QByteArray::fromStdString(text); }
 
 constexpr std::size_t deep = 100000;
 constexpr std::size_t big = std::size_t{50} << 20;
@@ -81,11 +72,6 @@ const std::string a_saved_state =
     json("{'to_do_list': [{'to_do': 'Report', 'description': 'outline', 'target_time': 30}], "
          "'completed_tasks': ['s']}");
 
-QStringList entries(const QString& folder) {
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 QString box_texts(const RecordingMessages& messages) {
     QStringList texts;
     for (const auto& box : messages.boxes)
@@ -93,9 +79,7 @@ QString box_texts(const RecordingMessages& messages) {
     return texts.join('\n');
 }
 
-QString window_text(QWidget* window) {
-    return window->findChild<QPlainTextEdit*>()->toPlainText();
-}
+QString window_text(QWidget* window) { return history_text_area(window)->toPlainText(); }
 
 } // namespace
 
@@ -169,7 +153,8 @@ private slots:
                 "nested deeper than 512 levels");
         refused("100,000 opening brackets, never closed", std::string(deep, '['),
                 "nested deeper than 512 levels");
-        refused("50 MB of opening brackets", std::string(big, '['), "nested deeper than 512 levels");
+        refused("50 MB of opening brackets", std::string(big, '['),
+                "nested deeper than 512 levels");
         refused("50 MB of noise", noise(big), "not valid JSON");
         refused("50 MB text never closed",
                 json("{'to_do_list': [], 'completed_tasks': ['") + filler(big), "not valid JSON");
@@ -317,7 +302,8 @@ private slots:
                 "nested deeper than 512 levels");
         refused("100,000 nested arrays, the whole file", nested_arrays(deep),
                 "nested deeper than 512 levels");
-        refused("50 MB of opening brackets", std::string(big, '['), "nested deeper than 512 levels");
+        refused("50 MB of opening brackets", std::string(big, '['),
+                "nested deeper than 512 levels");
         refused("50 MB of noise", noise(big), "not valid JSON");
         refused("50 MB summary never closed", json("{'2026-12-14': ['") + filler(big),
                 "not valid JSON");
@@ -345,8 +331,7 @@ private slots:
             << QString()
             << bytes(json("{'2026-12-15': ['tab\\t', 'Caf\\u00e9', '\\ud83d\\ude00', 'old']}"))
             << QString::fromUtf8("2026-12-15:\n  - tab\t\n  - Caf\xc3\xa9\n  - \xf0\x9f\x98\x80\n"
-                                 "  - old\n\n")
-           ;
+                                 "  - old\n\n");
     }
     void damaged_history() {
         QFETCH(QByteArray, file);

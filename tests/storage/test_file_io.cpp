@@ -1,6 +1,7 @@
 // Whole-file access: reading, replacing without ever leaving a half-written file, and
 // keeping a damaged file beside itself.
 #include "storage/file_io.h"
+#include "tests/support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,11 +27,6 @@ QByteArray get(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return "<unreadable>";
     return file.readAll();
-}
-
-QStringList entries(const QString& folder) {
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 } // namespace

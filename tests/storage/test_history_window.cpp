@@ -20,10 +20,6 @@
 
 namespace {
 
-QPlainTextEdit* text_area(QWidget* window) {
-    return window->findChild<QPlainTextEdit*>();
-}
-
 QPushButton* close_button(QWidget* window) {
     for (QPushButton* button : window->findChildren<QPushButton*>())
         if (button->text() == QLatin1String("Close"))
@@ -57,8 +53,8 @@ private slots:
         QCOMPARE(window->windowTitle(), QString("Historical Data"));
         QCOMPARE(window->size(), QSize(500, 400));
         QCOMPARE(window->windowModality(), Qt::NonModal);
-        QVERIFY(text_area(window));
-        QCOMPARE(text_area(window)->toPlainText(), QString());
+        QVERIFY(history_text_area(window));
+        QCOMPARE(history_text_area(window)->toPlainText(), QString());
         QVERIFY(close_button(window));
         QVERIFY(close_button(window)->isVisible());
         QVERIFY(window->rect().contains(close_button(window)->geometry()));
@@ -72,9 +68,9 @@ private slots:
         AppUnderTest app(home);
         QWidget* window = open_history(app);
         QVERIFY(window);
-        QCOMPARE(text_area(window)->toPlainText(),
+        QCOMPARE(history_text_area(window)->toPlainText(),
                  QString("2026-12-15:\n  - a\n  - b\n\n2026-12-01:\n\n2026-12-16:\n  - c\n\n"));
-        QVERIFY(!text_area(window)->isReadOnly());
+        QVERIFY(!history_text_area(window)->isReadOnly());
         QVERIFY(app.messages->boxes.empty());
     }
 
@@ -87,7 +83,7 @@ private slots:
         AppUnderTest app(home);
         QWidget* window = open_history(app);
         QVERIFY(window);
-        QPlainTextEdit* area = text_area(window);
+        QPlainTextEdit* area = history_text_area(window);
         QCOMPARE(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QVERIFY(area->lineWrapMode() != QPlainTextEdit::NoWrap);
 
@@ -131,7 +127,7 @@ private slots:
         QVERIFY(window);
         QPlainTextEdit whole;
         whole.setPlainText(QString::fromStdString(history_text(History::read(history).value())));
-        QCOMPARE(text_area(window)->toPlainText(), whole.toPlainText());
+        QCOMPARE(history_text_area(window)->toPlainText(), whole.toPlainText());
         QVERIFY(app.messages->boxes.empty());
     }
 
@@ -163,7 +159,7 @@ private slots:
 
         QWidget* window = open_history(app);
         QVERIFY(window);
-        const QString text = text_area(window)->toPlainText();
+        const QString text = history_text_area(window)->toPlainText();
         QVERIFY2(text.contains(home.history_path()), qPrintable(text));
         QVERIFY2(text.contains(reason), qPrintable(text));
         QVERIFY(close_button(window));
@@ -192,7 +188,7 @@ private slots:
         QVERIFY(second);
         QVERIFY(second->isVisible());
         QCOMPARE(history_windows(), QList<QWidget*>{second.data()});
-        QCOMPARE(text_area(second)->toPlainText(), QString("2026-12-15:\n  - a\n\n"));
+        QCOMPARE(history_text_area(second)->toPlainText(), QString("2026-12-15:\n  - a\n\n"));
         QVERIFY(app->root->isEnabled());
     }
 
@@ -202,14 +198,14 @@ private slots:
         AppUnderTest app(home);
         QWidget* before = open_history(app);
         QVERIFY(before);
-        text_area(before)->appendPlainText("typed by the user");
+        history_text_area(before)->appendPlainText("typed by the user");
 
         app->wrap_up_button->click();
-        QCOMPARE(text_area(before)->toPlainText(),
+        QCOMPARE(history_text_area(before)->toPlainText(),
                  QString("2026-12-14:\n  - old\n\n\ntyped by the user"));
         QWidget* after = open_history(app);
         QVERIFY(after);
-        QCOMPARE(text_area(after)->toPlainText(),
+        QCOMPARE(history_text_area(after)->toPlainText(),
                  QString("2026-12-14:\n  - old\n\n2026-12-15:\n\n"));
 
         // What was typed is never written back.
@@ -230,14 +226,14 @@ private slots:
 
         QWidget* window = open_history(app);
         QVERIFY(window);
-        text_area(window)->selectAll();
+        history_text_area(window)->selectAll();
         QVERIFY(!app->selected_task);
         QCOMPARE(app->to_do_listbox->selected_row(), -1);
 
         // Selecting in the queue again takes the selection back from the text area.
         app.select_queue_row(0);
         QCOMPARE(app->selected_task, std::optional<Task>(Task{"Report", "outline", 30}));
-        QVERIFY(!text_area(window)->textCursor().hasSelection());
+        QVERIFY(!history_text_area(window)->textCursor().hasSelection());
 
         // A closed window leaves the shared selection working.
         close_button(window)->click();

@@ -23,10 +23,20 @@ std::string python_output(const char* program, const std::string& input) {
     return std::string(out.constData(), static_cast<std::size_t>(out.size()));
 }
 
-const std::vector<std::string> tricky_texts = {
-    "Report",        "say \"hi\"",  "back\\slash",    "line\nbreak\r\n", "tab\there",
-    "\b\f\x01\x1f",  "a/b",         "Caf\xc3\xa9",    "\xe2\x82\xac 5",  "\xf0\x9f\x98\x80 smile",
-    "\xe6\x97\xa5\xe6\x9c\xac", "",  "  spaces  ",    "{\"not\": json}"};
+const std::vector<std::string> tricky_texts = {"Report",
+                                               "say \"hi\"",
+                                               "back\\slash",
+                                               "line\nbreak\r\n",
+                                               "tab\there",
+                                               "\b\f\x01\x1f",
+                                               "a/b",
+                                               "Caf\xc3\xa9",
+                                               "\xe2\x82\xac 5",
+                                               "\xf0\x9f\x98\x80 smile",
+                                               "\xe6\x97\xa5\xe6\x9c\xac",
+                                               "",
+                                               "  spaces  ",
+                                               "{\"not\": json}"};
 
 } // namespace
 
@@ -48,13 +58,12 @@ private slots:
             minutes = minutes * 7 + 1;
         }
         // Python rebuilds the same document from ours and writes it in its own way.
-        const char* program =
-            "import json, sys\n"
-            "d = json.loads(sys.stdin.buffer.read())\n"
-            "tasks = [{'to_do': t['to_do'], 'description': t['description'],"
-            " 'target_time': t['target_time']} for t in d['to_do_list']]\n"
-            "sys.stdout.write(json.dumps({'to_do_list': tasks,"
-            " 'completed_tasks': d['completed_tasks']}))\n";
+        const char* program = "import json, sys\n"
+                              "d = json.loads(sys.stdin.buffer.read())\n"
+                              "tasks = [{'to_do': t['to_do'], 'description': t['description'],"
+                              " 'target_time': t['target_time']} for t in d['to_do_list']]\n"
+                              "sys.stdout.write(json.dumps({'to_do_list': tasks,"
+                              " 'completed_tasks': d['completed_tasks']}))\n";
         const std::string ours = state.write();
         QCOMPARE(QByteArray::fromStdString(python_output(program, ours)),
                  QByteArray::fromStdString(ours));
@@ -74,7 +83,9 @@ private slots:
     }
 
     void delete_character_is_escaped() {
-        const SavedState state{{}, {"a\x7f" "b"}};
+        const SavedState state{{},
+                               {"a\x7f"
+                                "b"}};
         QCOMPARE(QByteArray::fromStdString(state.write()),
                  QByteArray(R"({"to_do_list": [], "completed_tasks": ["a\u007fb"]})"));
     }

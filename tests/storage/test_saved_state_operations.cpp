@@ -15,9 +15,7 @@ namespace {
 // The fake clock starts at 2026-12-15 09:00:00.
 const QString kept_suffix = QStringLiteral(".unreadable-20261215-090000");
 
-std::vector<Task> queue_of(AppUnderTest& app) {
-    return app->to_do_list.tasks();
-}
+std::vector<Task> queue_of(AppUnderTest& app) { return app->to_do_list.tasks(); }
 
 QStringList kept_files(const TestHome& home) {
     return QDir(home.path()).entryList({"*.unreadable-*"}, QDir::Files | QDir::Hidden);

@@ -15,16 +15,7 @@
 
 namespace {
 
-// Expected JSON is written with ' for " to stay readable, and because moc misreads raw
-// string literals whose quotes do not pair up; no text in these files holds a '.
-std::string json(std::string text) {
-    std::replace(text.begin(), text.end(), '\'', '"');
-    return text;
-}
-
-QByteArray json_bytes(const char* text) {
-    return QByteArray::fromStdString(json(text));
-}
+QByteArray json_bytes(const char* text) { return QByteArray::fromStdString(json(text)); }
 
 using Bytes = std::optional<std::string>;
 

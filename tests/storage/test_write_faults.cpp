@@ -29,11 +29,6 @@
 
 namespace {
 
-std::string json(std::string text) {
-    std::replace(text.begin(), text.end(), '\'', '"');
-    return text;
-}
-
 // Every file and folder below `root` with its bytes, so one comparison shows that nothing
 // was changed, added or left behind.
 using Tree = std::map<QString, std::string>;
@@ -64,11 +59,6 @@ QString differences(const Tree& before, const Tree& after) {
         if (!before.count(name))
             lines << "added: " + name;
     return lines.join("; ");
-}
-
-QStringList entries(const QString& folder) {
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // Lowers this process's file-size limit for its lifetime. A write past the limit then
@@ -378,14 +368,9 @@ private slots:
 
         // With the fault gone the same action succeeds and loses nothing, files nothing twice.
         switch (fault) {
-        case Fault::SizeLimit:
-            break;
-        case Fault::FolderAtPath:
-            QVERIFY(QDir(target).removeRecursively());
-            break;
-        case Fault::FileAsParent:
-            faulted = original;
-            break;
+        case Fault::SizeLimit: break;
+        case Fault::FolderAtPath: QVERIFY(QDir(target).removeRecursively()); break;
+        case Fault::FileAsParent: faulted = original; break;
         case Fault::HomeGone:
             QVERIFY(QDir().rename(world.filePath("home-moved-away"), home));
             break;

@@ -5,24 +5,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-
-std::optional<std::string> read_bytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
-void write_bytes(const QString& path, const std::string& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(path));
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
 
 QStringList queue_lines(const ToDoApp& app) {
     QStringList lines;
@@ -38,6 +26,8 @@ QList<QWidget*> history_windows() {
             found << widget;
     return found;
 }
+
+QPlainTextEdit* history_text_area(QWidget* window) { return window->findChild<QPlainTextEdit*>(); }
 
 QWidget* open_history(AppUnderTest& app) {
     const QList<QWidget*> before = history_windows();
@@ -85,4 +75,39 @@ void AppUnderTest::select_queue_row(int row) {
 
 QString AppUnderTest::last_box_title() const {
     return messages->boxes.empty() ? QString() : messages->boxes.back().title;
+}
+
+QHash<QString, QWidget*> named_widgets(ToDoApp& app) {
+    return {
+        {"root", app.root},
+        {"logo_frame", app.logo_frame},
+        {"logo_label", app.logo_label},
+        {"datetime_label", app.datetime_label},
+        {"column1_header", app.column1_header},
+        {"form_frame", app.form_frame},
+        {"to_do_entry", app.to_do_entry},
+        {"description_entry", app.description_entry},
+        {"time_entry", app.time_entry},
+        {"add_button", app.add_button},
+        {"start_working_button", app.start_working_button},
+        {"column2_header", app.column2_header},
+        {"queue_frame", app.queue_frame},
+        {"to_do_listbox", app.to_do_listbox},
+        {"button_frame", app.button_frame},
+        {"start_button", app.start_button},
+        {"delete_button", app.delete_button},
+        {"cherrypick_label", app.cherrypick_label},
+        {"active_task_frame", app.active_task_frame},
+        {"active_task_label", app.active_task_label},
+        {"active_task_display", app.active_task_display},
+        {"column3_header", app.column3_header},
+        {"completed_frame", app.completed_frame},
+        {"completed_listbox", app.completed_listbox},
+        {"wrap_up_button", app.wrap_up_button},
+        {"timer_label", app.timer_label},
+        {"done_cancel_frame", app.done_cancel_frame},
+        {"cancel_button", app.cancel_button},
+        {"done_button", app.done_button},
+        {"historical_button", app.historical_button},
+    };
 }

@@ -2,7 +2,9 @@
 
 #include "app/todo_app.h"
 #include "tests/support/fakes.h"
+#include "tests/support/files.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -18,6 +20,8 @@
 //   AppUnderTest app(home);
 //   app.add("Report", "outline", "30");
 //   QCOMPARE(app.messages->boxes.size(), 0u);
+class QPlainTextEdit;
+
 class TestHome {
 public:
     TestHome();
@@ -64,7 +68,8 @@ QStringList queue_lines(const ToDoApp& app);
 QList<QWidget*> history_windows();
 // Presses "Historical data" and returns the window it opened, or nullptr.
 QWidget* open_history(AppUnderTest& app);
+// The text area of a history window.
+QPlainTextEdit* history_text_area(QWidget* window);
 
-// Reads a whole file; nullopt when it does not exist.
-std::optional<std::string> read_bytes(const QString& path);
-void write_bytes(const QString& path, const std::string& bytes);
+// Every widget ToDoApp keeps in a field, by the field's name; "root" is the main window.
+QHash<QString, QWidget*> named_widgets(ToDoApp& app);

@@ -2,7 +2,8 @@
 
 #include <QtGlobal>
 
-FakeClock::FakeClock(QDateTime start) : now_(std::move(start)) {}
+FakeClock::FakeClock(QDateTime start)
+    : now_(std::move(start)) {}
 
 void FakeClock::advance(double seconds) {
     now_ = now_.addMSecs(static_cast<qint64>(seconds * 1000.0));

@@ -45,12 +45,15 @@ private slots:
         QTest::addColumn<double>("seconds");
         QTest::addColumn<QString>("summary");
 
-        QTest::newRow("example") << "Report" << "outline" << qint64{30} << 90.0
+        QTest::newRow("example") << "Report"
+                                 << "outline" << qint64{30} << 90.0
                                  << "Report - outline Target: 30 mins, Actual: 1.5 mins";
         QTest::newRow("empty fields, negative target")
-            << "" << "" << qint64{-5} << 0.0 << " -  Target: -5 mins, Actual: 0.0 mins";
-        QTest::newRow("clock set back") << "a" << "b" << qint64{0} << -90.0
-                                        << "a - b Target: 0 mins, Actual: -1.5 mins";
+            << ""
+            << "" << qint64{-5} << 0.0 << " -  Target: -5 mins, Actual: 0.0 mins";
+        QTest::newRow("clock set back")
+            << "a"
+            << "b" << qint64{0} << -90.0 << "a - b Target: 0 mins, Actual: -1.5 mins";
         QTest::newRow("non-ASCII kept")
             << QString::fromUtf8("\u00e9t\u00e9") << "x" << qint64{1} << 7.5
             << QString::fromUtf8("\u00e9t\u00e9 - x Target: 1 mins, Actual: 0.12 mins");

@@ -55,8 +55,7 @@ private slots:
         refused("no-break space around", QString::fromUtf8("\u00A015\u00A0"));
 
         ok("largest", "9223372036854775807", Q_INT64_C(9223372036854775807));
-        ok("largest with separators", "9_223_372_036_854_775_807",
-           Q_INT64_C(9223372036854775807));
+        ok("largest with separators", "9_223_372_036_854_775_807", Q_INT64_C(9223372036854775807));
         refused("largest plus one", "9223372036854775808");
         ok("smallest", "-9223372036854775808", std::numeric_limits<qint64>::min());
         refused("smallest minus one", "-9223372036854775809");
@@ -76,8 +75,8 @@ private slots:
         QFETCH(qint64, minutes);
 
         const QByteArray utf8 = text.toUtf8();
-        const std::optional<std::int64_t> parsed =
-            ::parse_minutes(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+        const std::optional<std::int64_t> parsed = ::parse_minutes(
+            std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
         QCOMPARE(parsed.has_value(), accepted);
         if (accepted)
             QCOMPARE(qint64{*parsed}, minutes);

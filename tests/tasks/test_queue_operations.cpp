@@ -152,7 +152,8 @@ private slots:
 
         app->start_working_button->click();
         app->start_working_button->click();
-        QCOMPARE(app->to_do_listbox->rows(), (QStringList{"T1 - one (1 mins)", "T2 - two (2 mins)"}));
+        QCOMPARE(app->to_do_listbox->rows(),
+                 (QStringList{"T1 - one (1 mins)", "T2 - two (2 mins)"}));
         QCOMPARE(home.saved_state(), std::optional<std::string>(two_saved_tasks));
         QCOMPARE(app.messages->boxes.size(), 0u);
     }
@@ -250,7 +251,8 @@ private slots:
         // Rows 0 and 2 hold equal tasks; either goes, and only it.
         QTest::newRow("first of two equal") << 0 << QStringList{"b - y (2 mins)", "a - x (1 mins)"};
         QTest::newRow("middle") << 1 << QStringList{"a - x (1 mins)", "a - x (1 mins)"};
-        QTest::newRow("second of two equal") << 2 << QStringList{"a - x (1 mins)", "b - y (2 mins)"};
+        QTest::newRow("second of two equal")
+            << 2 << QStringList{"a - x (1 mins)", "b - y (2 mins)"};
     }
 
     void delete_removes_the_selected_row_and_its_entry() {
@@ -303,8 +305,7 @@ private slots:
 
         app->delete_button->click();
         QCOMPARE(app.messages->boxes.size(), 0u);
-        QCOMPARE(app->to_do_list.tasks(),
-                 (std::vector<Task>{{"T1", "one", 1}, {"T2", "two", 2}}));
+        QCOMPARE(app->to_do_list.tasks(), (std::vector<Task>{{"T1", "one", 1}, {"T2", "two", 2}}));
         QCOMPARE(app->to_do_listbox->count(), 0);
         QCOMPARE(home.saved_state(), std::optional<std::string>(two_saved_tasks));
     }

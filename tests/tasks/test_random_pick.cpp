@@ -56,9 +56,9 @@ private slots:
         TestHome home;
         QWidget window;
         auto messages = std::make_shared<RecordingMessages>();
-        ToDoApp app(&window, Services{std::make_shared<FakeClock>(),
-                                      std::make_shared<SystemRandomChoice>(7), messages,
-                                      home.path()});
+        ToDoApp app(&window,
+                    Services{std::make_shared<FakeClock>(), std::make_shared<SystemRandomChoice>(7),
+                             messages, home.path()});
         for (const char* name : {"A", "A", "B"}) {
             app.to_do_entry->setText(name);
             app.time_entry->setText("1");

@@ -23,16 +23,22 @@ private slots:
         QTest::addColumn<QString>("queue_text");
         QTest::addColumn<QString>("current_text");
 
-        QTest::newRow("example") << "Report" << "outline" << qint64{30}
-                                 << "Report - outline (30 mins)" << "Report - outline";
-        QTest::newRow("empty fields") << "" << "" << qint64{0} << " -  (0 mins)" << " - ";
-        QTest::newRow("empty name") << "" << "notes" << qint64{5} << " - notes (5 mins)"
+        QTest::newRow("example") << "Report"
+                                 << "outline" << qint64{30} << "Report - outline (30 mins)"
+                                 << "Report - outline";
+        QTest::newRow("empty fields") << ""
+                                      << "" << qint64{0} << " -  (0 mins)"
+                                      << " - ";
+        QTest::newRow("empty name") << ""
+                                    << "notes" << qint64{5} << " - notes (5 mins)"
                                     << " - notes";
-        QTest::newRow("negative minutes") << "a" << "b" << qint64{-5} << "a - b (-5 mins)"
+        QTest::newRow("negative minutes") << "a"
+                                          << "b" << qint64{-5} << "a - b (-5 mins)"
                                           << "a - b";
         QTest::newRow("smallest minutes")
-            << "a" << "b" << std::numeric_limits<qint64>::min()
-            << "a - b (-9223372036854775808 mins)" << "a - b";
+            << "a"
+            << "b" << std::numeric_limits<qint64>::min() << "a - b (-9223372036854775808 mins)"
+            << "a - b";
         QTest::newRow("texts kept as typed")
             << "  two  spaces " << QString::fromUtf8("caf\u00e9 \u2615") << qint64{1}
             << QString::fromUtf8("  two  spaces  - caf\u00e9 \u2615 (1 mins)")
