@@ -2,7 +2,7 @@
 # and AppStream metadata it installs, and the Debian package that CPack makes of it.
 include(GNUInstallDirs)
 
-set(KELVOTH_APP_ID io.github.kelvoth.Kelvoth)
+set(KELVOTH_APP_ID io.github.kelvoth.kelvoth)
 set(KELVOTH_DATA_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # The icon as a Qt resource, for when no installed icon theme has it. A library of its own

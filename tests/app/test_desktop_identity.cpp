@@ -25,7 +25,7 @@ void TestDesktopIdentity::names_the_program_and_its_launcher() {
     set_desktop_identity(*qApp);
     QCOMPARE(QApplication::applicationName(), QString("KELVOTH"));
     QCOMPARE(QApplication::applicationVersion(), QString(KELVOTH_EXPECTED_VERSION));
-    QCOMPARE(QGuiApplication::desktopFileName(), QString("io.github.kelvoth.Kelvoth"));
+    QCOMPARE(QGuiApplication::desktopFileName(), QString("io.github.kelvoth.kelvoth"));
     QVERIFY(!QApplication::organizationName().isEmpty());
     QVERIFY(!QApplication::organizationDomain().isEmpty());
 }
@@ -54,13 +54,13 @@ void TestDesktopIdentity::installed_theme_icon_wins() {
     index.write("[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n"
                 "[48x48/apps]\nSize=48\nType=Fixed\n");
     index.close();
-    QVERIFY(QFile::copy(KELVOTH_ICON_DIR "/hicolor/48x48/apps/io.github.kelvoth.Kelvoth.png",
-                        themes.filePath("hicolor/48x48/apps/io.github.kelvoth.Kelvoth.png")));
+    QVERIFY(QFile::copy(KELVOTH_ICON_DIR "/hicolor/48x48/apps/io.github.kelvoth.kelvoth.png",
+                        themes.filePath("hicolor/48x48/apps/io.github.kelvoth.kelvoth.png")));
     QIcon::setThemeSearchPaths({icon_folders_.path()});
     QIcon::setThemeName("hicolor");
 
     set_desktop_identity(*qApp);
-    QCOMPARE(QApplication::windowIcon().name(), QString("io.github.kelvoth.Kelvoth"));
+    QCOMPARE(QApplication::windowIcon().name(), QString("io.github.kelvoth.kelvoth"));
     QVERIFY(!QApplication::windowIcon().pixmap(48).isNull());
 }
 

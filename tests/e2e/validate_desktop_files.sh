@@ -13,9 +13,9 @@ for tool in desktop-file-validate appstreamcli; do
 done
 
 # desktop-file-validate exits 0 on hints too; any line it prints is a finding.
-findings="$(desktop-file-validate "$data/io.github.kelvoth.Kelvoth.desktop")"
+findings="$(desktop-file-validate "$data/io.github.kelvoth.kelvoth.desktop")"
 if [ -n "$findings" ]; then
     echo "$findings"
     exit 1
 fi
-appstreamcli validate --no-net "$data/io.github.kelvoth.Kelvoth.metainfo.xml"
+appstreamcli validate --no-net "$data/io.github.kelvoth.kelvoth.metainfo.xml"
