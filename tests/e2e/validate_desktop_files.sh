@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The launcher and the AppStream metadata pass the freedesktop.org validators.
+# The launcher and the AppStream metadata pass the freedesktop.org validators, the
+# metadata with its web checks on and without a single pedantic note.
 # Usage: validate_desktop_files.sh DATA_DIR
 # Exit 77 (skipped) when desktop-file-validate or appstreamcli is not installed.
 set -euo pipefail
@@ -18,4 +19,13 @@ if [ -n "$findings" ]; then
     echo "$findings"
     exit 1
 fi
-appstreamcli validate --no-net "$data/io.github.kelvoth.kelvoth.metainfo.xml"
+
+# appstreamcli exits 0 on info and pedantic notes; each is a line "X: id:line: tag".
+report="$(appstreamcli validate --pedantic --no-color "$data/io.github.kelvoth.kelvoth.metainfo.xml")" || {
+    echo "$report"
+    exit 1
+}
+if grep -q '^[EWIP]: ' <<<"$report"; then
+    echo "$report"
+    exit 1
+fi
