@@ -26,6 +26,30 @@ foreach(size 16 22 24 32 48 64 128 256)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 
+# The manual page and the Debian changelog go in compressed as Debian wants them: gzip -9,
+# without name or time stamp (-n), so the same sources give the same bytes.
+set(KELVOTH_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/kelvoth)
+function(kelvoth_gzip source output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${source} ${output}
+    DEPENDS ${source} VERBATIM)
+endfunction()
+kelvoth_gzip(${KELVOTH_DATA_DIR}/kelvoth.1 ${CMAKE_BINARY_DIR}/data/kelvoth.1.gz)
+kelvoth_gzip(${KELVOTH_DATA_DIR}/debian/changelog ${CMAKE_BINARY_DIR}/data/changelog.gz)
+add_custom_target(kelvoth_compressed_docs ALL DEPENDS
+  ${CMAKE_BINARY_DIR}/data/kelvoth.1.gz ${CMAKE_BINARY_DIR}/data/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/data/kelvoth.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${KELVOTH_DATA_DIR}/debian/copyright ${CMAKE_BINARY_DIR}/data/changelog.gz
+        DESTINATION ${KELVOTH_DOC_DIR})
+
+# A stripped install (cpack's) also drops the compiler's notes, as Debian's own strip does.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kelvoth\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
+
 # `cpack` in the build folder makes kelvoth_<version>_<arch>.deb.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelvoth)
@@ -33,19 +57,24 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The KELVOTH developers")
 set(CPACK_PACKAGE_CONTACT "The KELVOTH developers <kelvoth@users.noreply.github.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "to-do list that picks the next task from a queue")
+# Lines of at most 79 characters: the package shows each with a leading space.
 set(CPACK_PACKAGE_DESCRIPTION
-  "KELVOTH plans a queue of tasks, each with a name, a description and a target in
-minutes, and decides which one is worked on next: the selected task while one of the
-run's three cherrypicks is left, otherwise one drawn at random. The active task is timed
-on screen, finishing it records the minutes spent beside the target, and wrapping up the
-day files the records under the date in a history the program shows.")
+  "KELVOTH plans a queue of tasks, each with a name, a description and a
+target in minutes, and decides which one is worked on next: the selected
+task while one of the run's three cherrypicks is left, otherwise one drawn
+at random. The active task is timed on screen; finishing it records the
+minutes spent beside the target, and wrapping up the day files the records
+under the date in a history the program shows.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/kelvoth/kelvoth")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads its display plugins at run time, so the library scan cannot see them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# Nimbus Sans is the face fontconfig gives the window's Helvetica, with Helvetica's metrics.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-urw-base35")
+# Lets the window follow a dark GTK desktop (QT_QPA_PLATFORMTHEME=gtk3).
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-gtk-platformtheme")
 include(CPack)
