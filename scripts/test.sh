@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test headless: the suite,
-# the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz
-# target for a bounded time.
+# the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, each fuzz target
+# for a bounded time, and lintian on the Debian package.
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 kelvoth_install "${KELVOTH_BUILD_PACKAGES[@]}" xvfb xauth xdotool desktop-file-utils appstream \
@@ -26,3 +26,6 @@ ctest --test-dir "$KELVOTH_ROOT/build/asan" --output-on-failure -j "$jobs"
 echo "== fuzzing"
 CXX=clang++ kelvoth_build "$KELVOTH_ROOT/build/fuzz" -DKELVOTH_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVOTH_WERROR=ON
 ctest --test-dir "$KELVOTH_ROOT/build/fuzz" --output-on-failure -j "$jobs"
+
+echo "== Debian package"
+bash "$KELVOTH_ROOT/scripts/package.sh"

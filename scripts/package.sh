@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the Release program into build/release (as
+# scripts/run.sh does, so only what changed is rebuilt), makes the Debian package with
+# CPack and checks it with lintian: any error or warning fails. Info and pedantic tags
+# are shown too.
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+
+kelvoth_install "${KELVOTH_BUILD_PACKAGES[@]}" lintian
+build="$KELVOTH_ROOT/build/release"
+kelvoth_build "$build" -DCMAKE_BUILD_TYPE=Release -DKELVOTH_BUILD_TESTS=OFF
+rm -f "$build"/kelvoth_*.deb
+(cd "$build" && cpack >/dev/null)
+package="$(echo "$build"/kelvoth_*.deb)"
+echo "built $package"
+# lintian refuses to run as root without --allow-root; CI runs as root.
+lintian --allow-root --fail-on error,warning --display-info --pedantic "$package"
+echo "lintian: no errors, no warnings"
