@@ -31,6 +31,8 @@ QIcon built_in_icon() {
 
 } // namespace
 
+QString desktop_app_id() { return app_id; }
+
 void set_desktop_identity(QApplication& application) {
     load_icon_resource();
     QApplication::setApplicationName(QStringLiteral("KELVOTH"));

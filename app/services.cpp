@@ -1,5 +1,7 @@
 #include "app/services.h"
 
+#include "app/desktop_identity.h"
+
 #include <QFile>
 
 #include <pwd.h>
@@ -7,7 +9,8 @@
 
 Services Services::system() {
     return {std::make_shared<SystemClock>(), std::make_shared<SystemRandomChoice>(),
-            std::make_shared<MessageBoxes>(), system_home_directory()};
+            std::make_shared<MessageBoxes>(), system_home_directory(),
+            std::make_shared<DBusNotifier>(QStringLiteral("KELVOTH"), desktop_app_id())};
 }
 
 QString system_home_directory() {

@@ -2,19 +2,21 @@
 
 #include "app/clock.h"
 #include "app/message_sink.h"
+#include "app/notifier.h"
 #include "app/random_choice.h"
 
 #include <QString>
 
 #include <memory>
 
-// Everything ToDoApp takes from outside itself: time, chance, message boxes and the home
-// folder. The program uses system(); tests build their own.
+// Everything ToDoApp takes from outside itself: time, chance, message boxes, the home
+// folder and desktop notifications. The program uses system(); tests build their own.
 struct Services {
     std::shared_ptr<Clock> clock;
     std::shared_ptr<RandomChoice> random;
     std::shared_ptr<MessageSink> messages;
     QString home_directory;
+    std::shared_ptr<Notifier> notifier = nullptr; // none: no notices are sent
 
     static Services system();
 };

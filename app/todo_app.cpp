@@ -106,9 +106,11 @@ void ToDoApp::update_datetime() {
 }
 
 void ToDoApp::update_timer() {
-    if (start_time)
-        set_ticking_text(timer_label, QString::fromStdString(elapsed_text(
-                                          services_.clock->elapsed_seconds() - *start_time)));
+    if (start_time) {
+        const double elapsed = services_.clock->elapsed_seconds() - *start_time;
+        set_ticking_text(timer_label, QString::fromStdString(elapsed_text(elapsed)));
+        notify_when_time_is_up(elapsed);
+    }
     timer_tick_.start(tick_interval_ms);
 }
 

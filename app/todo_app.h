@@ -116,6 +116,8 @@ private:
     void show_current_task(const std::optional<Task>& task);
     void set_work_buttons_enabled(bool enabled);
     std::optional<std::size_t> cherrypick_position() const;
+    // Called by every tick of update_timer while a task is active.
+    void notify_when_time_is_up(double elapsed_seconds);
 
     // The steps of save_tasks and save_to_history, with their outcome, for wrap_up's undo.
     std::optional<std::string> write_saved_state(); // the reason it failed, if it did
@@ -132,6 +134,8 @@ private:
     Services services_;
     QTimer datetime_tick_;
     QTimer timer_tick_;
+    // The active task's target-reached notice went out; cleared by each start.
+    bool time_up_notified_ = false;
     // Context of every connection to a lambda, so none outlives this object.
     QObject connections_;
 };

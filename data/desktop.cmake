@@ -62,9 +62,10 @@ set(CPACK_PACKAGE_DESCRIPTION
   "KELVOTH plans a queue of tasks, each with a name, a description and a
 target in minutes, and decides which one is worked on next: the selected
 task while one of the run's three cherrypicks is left, otherwise one drawn
-at random. The active task is timed on screen; finishing it records the
-minutes spent beside the target, and wrapping up the day files the records
-under the date in a history the program shows.")
+at random. The active task is timed on screen, with a desktop notification
+when its target is reached; finishing it records the minutes spent beside
+the target, and wrapping up the day files the records under the date in a
+history the program shows.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

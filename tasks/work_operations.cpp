@@ -1,9 +1,10 @@
 // ToDoApp's timed work: starting a task by cherrypick or at random, completing it,
-// cancelling it.
+// cancelling it, and the desktop notice when its target time is reached.
 #include "app/todo_app.h"
 
 #include "app/list_box.h"
 #include "tasks/completion.h"
+#include "tasks/time_up.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -32,6 +33,7 @@ void ToDoApp::start_task() {
     }
     active_task = to_do_list[*position];
     start_time = services_.clock->elapsed_seconds();
+    time_up_notified_ = false;
 
     // Equal entries are interchangeable; the first of them leaves, with its row if shown.
     const std::size_t leaving = to_do_list.first_equal(*active_task).value_or(*position);
@@ -68,6 +70,16 @@ void ToDoApp::cancel_task() {
     active_task.reset();
     start_time.reset();
     set_work_buttons_enabled(false);
+}
+
+// One notice per start, at the first tick at or past the target. A task completed or
+// cancelled before that has no start_time, so its ticks never come here.
+void ToDoApp::notify_when_time_is_up(double elapsed_seconds) {
+    if (time_up_notified_ || !services_.notifier || !target_reached(*active_task, elapsed_seconds))
+        return;
+    time_up_notified_ = true;
+    services_.notifier->notify(QString::fromStdString(time_up_summary(*active_task)),
+                               QString::fromStdString(time_up_body(*active_task)));
 }
 
 // Where a cherrypick would start: the first entry equal to the selected task, while

@@ -53,8 +53,10 @@ void TestHome::write_history(const std::string& bytes) const { write_bytes(histo
 std::optional<std::string> TestHome::saved_state() const { return read_bytes(saved_state_path()); }
 std::optional<std::string> TestHome::history() const { return read_bytes(history_path()); }
 
-AppUnderTest::AppUnderTest(const TestHome& home) {
-    app = std::make_unique<ToDoApp>(window.get(), Services{clock, random, messages, home.path()});
+AppUnderTest::AppUnderTest(const TestHome& home, std::shared_ptr<Notifier> other_notifier) {
+    std::shared_ptr<Notifier> used = other_notifier ? std::move(other_notifier) : notifier;
+    app = std::make_unique<ToDoApp>(
+        window.get(), Services{clock, random, messages, home.path(), std::move(used)});
 }
 
 AppUnderTest::~AppUnderTest() {

@@ -13,7 +13,7 @@
 #include <string>
 
 // A temporary home folder holding whatever data files a test puts there, and a ToDoApp
-// on it with a fake clock, scripted random picks and recorded message boxes.
+// on it with a fake clock, scripted random picks, recorded message boxes and notices.
 //
 //   TestHome home;
 //   home.write_saved_state(R"({"to_do_list": []})");
@@ -42,7 +42,8 @@ private:
 
 class AppUnderTest {
 public:
-    explicit AppUnderTest(const TestHome& home);
+    // other_notifier, when given, stands in place of the recorder.
+    explicit AppUnderTest(const TestHome& home, std::shared_ptr<Notifier> other_notifier = nullptr);
     ~AppUnderTest();
 
     ToDoApp* operator->() { return app.get(); }
@@ -57,6 +58,7 @@ public:
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<FakeRandomChoice> random = std::make_shared<FakeRandomChoice>();
     std::shared_ptr<RecordingMessages> messages = std::make_shared<RecordingMessages>();
+    std::shared_ptr<RecordingNotifier> notifier = std::make_shared<RecordingNotifier>();
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     std::unique_ptr<ToDoApp> app;
 };

@@ -2,6 +2,7 @@
 
 #include "app/clock.h"
 #include "app/message_sink.h"
+#include "app/notifier.h"
 #include "app/random_choice.h"
 
 #include <QDateTime>
@@ -54,4 +55,19 @@ public:
               const QString& text) override;
 
     std::vector<Box> boxes;
+};
+
+// Records desktop notices instead of sending them.
+class RecordingNotifier final : public Notifier {
+public:
+    struct Notice {
+        QString summary;
+        QString body;
+    };
+
+    void notify(const QString& summary, const QString& body) override {
+        notices.push_back({summary, body});
+    }
+
+    std::vector<Notice> notices;
 };
