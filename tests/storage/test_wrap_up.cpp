@@ -176,12 +176,13 @@ private slots:
             << QByteArray("[\"2026-12-15\"]") << QString("not a JSON object");
         QTest::newRow("text under today's key")
             << QByteArray("{\"2026-12-15\": \"a\"}") << QString("\"2026-12-15\" is not an array");
-        QTest::newRow("object under another date")
-            << QByteArray("{\"2026-12-01\": {}, \"2026-12-15\": []}")
-            << QString("\"2026-12-01\" is not an array");
-        QTest::newRow("number in today's array")
-            << QByteArray("{\"2026-12-15\": [\"a\", 2]}")
-            << QString("entry 2 under \"2026-12-15\" is not a text");
+        QTest::newRow("number under today's key")
+            << QByteArray("{\"2026-12-14\": [], \"2026-12-15\": 7}")
+            << QString("\"2026-12-15\" is not an array: it holds a number");
+        QTest::newRow("number beyond a double")
+            << QByteArray("{\"2026-12-14\": [1e999]}") << QString("\"1e999\" is too large");
+        QTest::newRow("date twice") << QByteArray("{\"2026-12-14\": [\"a\"], \"2026-12-14\": []}")
+                                    << QString("\"2026-12-14\" stands twice");
     }
     void failed_filing_changes_nothing() {
         QFETCH(QByteArray, history);
@@ -213,6 +214,22 @@ private slots:
         QCOMPARE(home.saved_state(), saved_before);
         QCOMPARE(app->completed_listbox->rows(), QStringList{summary_a});
         QCOMPARE(app->completed_tasks, (std::vector<std::string>{"old", summary_a}));
+    }
+
+    // A hand-edited history holding more than arrays of texts is filed into all the same:
+    // every other value goes back out as it was, in the written form.
+    void carries_what_else_the_history_holds() {
+        TestHome home;
+        home.write_history(json("{'2026-12-01': {'note': [1.50, true, null]}, "
+                                "'2026-12-15': [3, 'a']}"));
+        AppUnderTest app(home);
+        complete(app, "A", "x", "5", 90);
+        app->wrap_up_button->click();
+        QVERIFY(app.messages->boxes.empty());
+        QCOMPARE(home.history(),
+                 Bytes(json("{'2026-12-01': {'note': [1.5, true, null]}, '2026-12-15': [3, 'a', "
+                            "'A - x Target: 5 mins, Actual: 1.5 mins']}")));
+        QVERIFY(app->completed_tasks.empty());
     }
 
     void failed_filing_under_a_file_used_as_a_folder() {

@@ -101,8 +101,8 @@ std::string replace_in_child(const QString& path, const std::string& bytes, rlim
         std::string outcome;
         {
             FileSizeLimit guard(limit);
-            const auto problem = replace_file(path, bytes);
-            outcome = problem ? "failed: " + *problem : "written";
+            const auto written = replace_file(path, bytes);
+            outcome = written.ok() ? "written" : "failed: " + written.error();
         }
         const ssize_t sent = write(channel[1], outcome.data(), outcome.size());
         _exit(sent == static_cast<ssize_t>(outcome.size()) ? 0 : 1);
@@ -136,10 +136,11 @@ SavedState saved_state_of(int tasks) {
 History history_of(int days) {
     History history;
     for (int d = 0; d < days; ++d)
-        history.file("2026-" + std::to_string(10 + d / 28) + "-" + std::to_string(10 + d % 28),
-                     {"\xd0\x9e\xd1\x82\xd1\x87\xd1\x91\xd1\x82 - " + std::to_string(d) +
-                          " Target: 30 mins, Actual: 29.5 mins",
-                      "second"});
+        (void)history.file("2026-" + std::to_string(10 + d / 28) + "-" +
+                               std::to_string(10 + d % 28),
+                           {"\xd0\x9e\xd1\x82\xd1\x87\xd1\x91\xd1\x82 - " + std::to_string(d) +
+                                " Target: 30 mins, Actual: 29.5 mins",
+                            "second"}); // always an array: new dates
     return history;
 }
 
@@ -346,7 +347,8 @@ private slots:
         const auto& box = program.messages->boxes.front();
         QCOMPARE(box.kind, MessageKind::Error);
         QCOMPARE(box.title, step == Step::Add ? QString("Save Failed") : QString("Wrap-up Failed"));
-        QVERIFY2(box.text.contains(target + ": it "), qPrintable(box.text));
+        QVERIFY2(box.text.contains(target), qPrintable(box.text));
+        QVERIFY2(box.text.contains("\nDetails: it "), qPrintable(box.text));
         if (fault == Fault::SizeLimit)
             QVERIFY2(box.text.contains("File too large"), qPrintable(box.text));
         const Tree after = snapshot(world.path());
