@@ -31,8 +31,8 @@ public:
                 return true;
             if (nul_ahead_) {
                 nul_ = "it is not valid JSON: a NUL byte stands at byte " +
-                       std::to_string(before_piece_ + at_ + 1) + " (line " +
-                       std::to_string(line_) + ", column " + std::to_string(column_ + 1) + ")";
+                       std::to_string(before_piece_ + at_ + 1) + " (line " + std::to_string(line_) +
+                       ", column " + std::to_string(column_ + 1) + ")";
                 ended_ = true;
                 return true;
             }
@@ -185,7 +185,9 @@ public:
         : handler_(handler)
         , cursor_(cursor) {}
 
-    bool null() override { return hand_on([&] { return handler_.null(); }); }
+    bool null() override {
+        return hand_on([&] { return handler_.null(); });
+    }
     bool boolean(bool value) override {
         return hand_on([&] { return handler_.boolean(value); });
     }
@@ -205,7 +207,9 @@ public:
                 {written_as_integer(token) ? token : shortest_decimal(value), std::nullopt});
         });
     }
-    bool string(string_t& text) override { return hand_on([&] { return handler_.text(text); }); }
+    bool string(string_t& text) override {
+        return hand_on([&] { return handler_.text(text); });
+    }
     bool binary(binary_t&) override { return false; } // JSON text has none
 
     bool start_object(std::size_t) override {
