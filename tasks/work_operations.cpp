@@ -70,6 +70,9 @@ void ToDoApp::cancel_task() {
     active_task.reset();
     start_time.reset();
     set_work_buttons_enabled(false);
+    // Saved, unlike a start: a save point while the task was active wrote the queue without
+    // it, and only this puts it back in the file.
+    save_tasks();
 }
 
 // One notice per start, at the first tick at or past the target. A task completed or
