@@ -11,7 +11,7 @@ namespace {
 
 QString service_name() { return QGuiApplication::desktopFileName(); }
 
-// "io.github.kelvoth.Kelvoth" -> "/io/github/kelvoth/Kelvoth", as the interface asks.
+// "io.github.kelvoth.kelvoth" -> "/io/github/kelvoth/kelvoth", as the interface asks.
 QString object_path() {
     return QLatin1Char('/') + service_name().replace(QLatin1Char('.'), QLatin1Char('/'));
 }

@@ -29,7 +29,7 @@ private slots:
         QVERIFY(!address_.isEmpty());
         // Before anything asks for the session bus.
         qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toUtf8());
-        QGuiApplication::setDesktopFileName("io.github.kelvoth.Kelvoth");
+        QGuiApplication::setDesktopFileName("io.github.kelvoth.kelvoth");
     }
     void cleanupTestCase() {
         bus_.kill();
@@ -48,7 +48,7 @@ private slots:
         QDBusConnection second = QDBusConnection::connectToBus(address_, "second start");
         QVERIFY(second.isConnected());
         QDBusMessage call = QDBusMessage::createMethodCall(
-            "io.github.kelvoth.Kelvoth", "/io/github/kelvoth/Kelvoth",
+            "io.github.kelvoth.kelvoth", "/io/github/kelvoth/kelvoth",
             "org.freedesktop.Application", "Activate");
         call << QVariantMap();
         const QDBusMessage reply = second.call(call, QDBus::BlockWithGui, 5000);
@@ -58,7 +58,7 @@ private slots:
         QVERIFY(!(window.windowState() & Qt::WindowMinimized));
         QDBusConnection::disconnectFromBus("second start");
         // The name goes with the program; here the test goes on.
-        QDBusConnection::sessionBus().unregisterService("io.github.kelvoth.Kelvoth");
+        QDBusConnection::sessionBus().unregisterService("io.github.kelvoth.kelvoth");
     }
 
     void a_second_program_hands_over_and_touches_nothing() {
@@ -90,7 +90,7 @@ private slots:
     void without_a_copy_to_answer_nothing_comes_to_the_front() {
         QGuiApplication::setDesktopFileName("io.github.kelvoth.Nobody");
         QVERIFY(!bring_running_copy_to_front());
-        QGuiApplication::setDesktopFileName("io.github.kelvoth.Kelvoth");
+        QGuiApplication::setDesktopFileName("io.github.kelvoth.kelvoth");
     }
 
 private:
