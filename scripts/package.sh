@@ -2,10 +2,10 @@
 # Installs what is missing, builds the Release program into build/release (as
 # scripts/run.sh does, so only what changed is rebuilt), makes the Debian package with
 # CPack and checks it with lintian: any error or warning fails. Info and pedantic tags
-# are shown too.
+# are shown too. CPack finds the libraries the program needs with file and dpkg-shlibdeps.
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
-kelvoth_install "${KELVOTH_BUILD_PACKAGES[@]}" lintian
+kelvoth_install "${KELVOTH_BUILD_PACKAGES[@]}" dpkg-dev file lintian
 build="$KELVOTH_ROOT/build/release"
 kelvoth_build "$build" -DCMAKE_BUILD_TYPE=Release -DKELVOTH_BUILD_TESTS=OFF
 rm -f "$build"/kelvoth_*.deb
