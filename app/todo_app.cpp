@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -64,6 +65,16 @@ void set_ticking_text(QLabel* label, const QString& text) {
         label->setFixedSize(size);
 }
 
+// A one-shot timer for a tick that re-arms itself. Qt's default coarse timers may fire up to
+// 5% early; a precise one never fires before its interval is up, so ticks stay a little
+// more than a second apart. The main window owns it, as it owns the labels it updates.
+QTimer* make_tick(QWidget* window) {
+    auto* tick = new QTimer(window);
+    tick->setSingleShot(true);
+    tick->setTimerType(Qt::PreciseTimer);
+    return tick;
+}
+
 } // namespace
 
 ToDoApp::ToDoApp(QWidget* root_window, Services services)
@@ -82,11 +93,11 @@ ToDoApp::ToDoApp(QWidget* root_window, Services services)
 
     load_tasks();
 
-    datetime_tick_.setSingleShot(true);
-    timer_tick_.setSingleShot(true);
-    QObject::connect(&datetime_tick_, &QTimer::timeout, &connections_,
+    datetime_tick_ = make_tick(root);
+    timer_tick_ = make_tick(root);
+    QObject::connect(datetime_tick_, &QTimer::timeout, &connections_,
                      [this] { update_datetime(); });
-    QObject::connect(&timer_tick_, &QTimer::timeout, &connections_, [this] { update_timer(); });
+    QObject::connect(timer_tick_, &QTimer::timeout, &connections_, [this] { update_timer(); });
 
     build_widgets();
 
@@ -102,14 +113,14 @@ ToDoApp::~ToDoApp() = default;
 
 void ToDoApp::update_datetime() {
     set_ticking_text(datetime_label, datetime_text(services_.clock->local_now()));
-    datetime_tick_.start(tick_interval_ms);
+    datetime_tick_->start(tick_interval_ms);
 }
 
 void ToDoApp::update_timer() {
     if (start_time)
         set_ticking_text(timer_label, QString::fromStdString(elapsed_text(
                                           services_.clock->elapsed_seconds() - *start_time)));
-    timer_tick_.start(tick_interval_ms);
+    timer_tick_->start(tick_interval_ms);
 }
 
 void ToDoApp::build_widgets() {

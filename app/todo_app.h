@@ -5,8 +5,8 @@
 #include "tasks/task.h"
 #include "tasks/task_queue.h"
 
+#include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <cstdint>
 #include <optional>
@@ -18,6 +18,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QWidget;
 
 // The application: owns all state and every widget of the main window, and performs each
@@ -130,8 +131,8 @@ private:
     void report_error(const QString& title, const QString& text);
 
     Services services_;
-    QTimer datetime_tick_;
-    QTimer timer_tick_;
+    QTimer* datetime_tick_ = nullptr;
+    QTimer* timer_tick_ = nullptr;
     // Context of every connection to a lambda, so none outlives this object.
     QObject connections_;
 };
