@@ -1,4 +1,5 @@
 #include "app/desktop_identity.h"
+#include "app/qt_arguments.h"
 #include "app/single_instance.h"
 #include "app/todo_app.h"
 
@@ -7,8 +8,8 @@
 #include <QWidget>
 
 int main(int argc, char* argv[]) {
-    // Qt needs argc/argv for itself; the program reads no arguments of its own.
-    QApplication application(argc, argv);
+    QtArguments qt_arguments(argc, argv);
+    QApplication application(qt_arguments.count(), qt_arguments.values());
     set_desktop_identity(application);
 
     Services services = Services::system();
