@@ -2,40 +2,10 @@
 
 #include "app/placement.h"
 #include "storage/history.h"
+#include "storage/history_text_area.h"
 
-#include <QFontMetrics>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QVBoxLayout>
-
-namespace {
-
-// A text area sized in characters and lines of its font: 60 by 20.
-class HistoryTextArea final : public QPlainTextEdit {
-public:
-    explicit HistoryTextArea(QWidget* parent)
-        : QPlainTextEdit(parent) {
-        setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(font());
-        const int frame = 2 * frameWidth();
-        const int margin = 2 * static_cast<int>(document()->documentMargin());
-        return {60 * metrics.horizontalAdvance(QLatin1Char('0')) + margin + frame +
-                    verticalScrollBar()->sizeHint().width(),
-                20 * metrics.lineSpacing() + margin + frame};
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-};
-
-} // namespace
 
 HistoryWindow::HistoryWindow(QWidget* main_window)
     : QWidget(main_window, Qt::Window) {
