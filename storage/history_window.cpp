@@ -4,11 +4,14 @@
 #include "storage/history.h"
 #include "storage/history_text_area.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 HistoryWindow::HistoryWindow(QWidget* main_window)
-    : QWidget(main_window, Qt::Window) {
+    // A dialog in the window system's eyes: Qt marks only dialogs, not plain windows, as
+    // transient for the window they belong to.
+    : QWidget(main_window, Qt::Dialog) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Historical Data"));
     resize(500, 400);
@@ -25,6 +28,14 @@ HistoryWindow::HistoryWindow(QWidget* main_window)
     place_in_stack(stack, close_button_, {0, 10});
     stack->addStretch();
     connect(close_button_, &QPushButton::clicked, this, &QWidget::close);
+    centre_over(this, main_window);
+}
+
+void HistoryWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        close();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 namespace {
