@@ -33,13 +33,18 @@ x_start_server() {
     # -noreset it keeps its state when the last client leaves, as a desktop's server does.
     Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
+    x_wait_for_line "$work/display" || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+# x_wait_for_line FILE: waits up to ten seconds for a server to write its first line there.
+x_wait_for_line() {
     local _
     for _ in $(seq 100); do
-        [ -s "$work/display" ] && break
+        [ -s "$1" ] && return 0
         sleep 0.1
     done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n1 "$work/display")"
+    return 1
 }
 
 x_runtime_dir() {
@@ -55,12 +60,7 @@ x_start_session_bus() {
     HOME="$work/bus-home" XDG_RUNTIME_DIR="$runtime" \
         dbus-daemon --session --nofork --print-address=3 3>"$work/bus" 2>"$work/bus.log" &
     bus_pid=$!
-    local _
-    for _ in $(seq 100); do
-        [ -s "$work/bus" ] && break
-        sleep 0.1
-    done
-    [ -s "$work/bus" ] || fail "the session bus did not start"
+    x_wait_for_line "$work/bus" || fail "the session bus did not start"
     session_bus="$(head -n1 "$work/bus")"
 }
 
