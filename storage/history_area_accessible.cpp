@@ -155,8 +155,10 @@ HistoryAreaAccessible::span_at(int offset, QAccessible::TextBoundaryType boundar
     offset = std::clamp(offset, 0, std::max(0, count - 1));
     switch (boundary) {
     case QAccessible::CharBoundary: {
-        const int size = QTextBoundaryFinder(QTextBoundaryFinder::Grapheme, text(offset, count))
-                             .toNextBoundary();
+        // One character as the reader sees it, accents and surrogate pairs included: a few
+        // code units, never the rest of a long history.
+        const QString ahead = text(offset, std::min(count, offset + 32));
+        const int size = QTextBoundaryFinder(QTextBoundaryFinder::Grapheme, ahead).toNextBoundary();
         return {offset, std::min(count, offset + std::max(1, size))};
     }
     case QAccessible::WordBoundary:
