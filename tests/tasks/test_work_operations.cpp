@@ -260,7 +260,10 @@ private slots:
         app.select_queue_row(0);
         app->start_button->click();
         app.add("D", "d", "4"); // a save point while A is active writes the queue without A
-        QVERIFY(!SavedState::read(*f.home.saved_state()).value().to_do_list.empty());
+        const auto while_active = SavedState::read(f.home.saved_state().value_or(""));
+        QVERIFY(while_active.ok());
+        QVERIFY(while_active.value().to_do_list ==
+                (std::vector<Task>{{"B", "b", 2}, {"C", "c", 3}, {"D", "d", 4}}));
         app->cancel_button->click();
         const auto in_file = SavedState::read(f.home.saved_state().value_or(""));
         QVERIFY(in_file.ok());
