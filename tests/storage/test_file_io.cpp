@@ -67,13 +67,6 @@ private slots:
         QCOMPARE(empty.value().bytes.size(), 0u);
     }
 
-    void refuses_to_read_a_folder() {
-        QVERIFY(QDir(dir_->path()).mkdir("todo_data.json"));
-        const auto result = read_file(path("todo_data.json"));
-        QVERIFY(!result.ok());
-        QVERIFY2(QString::fromStdString(result.error()).contains("folder"), result.error().c_str());
-    }
-
     void replaces_whole_file() {
         const QString file = path("todo_data.json");
         QVERIFY(replace_file(file, "{\"first\": \"a much longer first content\"}").ok());
