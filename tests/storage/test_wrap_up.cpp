@@ -245,7 +245,7 @@ private slots:
 
     // A crash between the wrap-up's steps, as the next start finds it: the history holds the
     // summaries or it does not, and the saved state follows the history either way.
-    void the_next_start_finishes_a_wrap_up_cut_short_data() {
+    void the_next_start_finishes_or_drops_a_wrap_up_cut_short_data() {
         QTest::addColumn<bool>("history_replaced");
         QTest::addColumn<bool>("saved_state_written");
         QTest::addColumn<QStringList>("completed_after");
@@ -254,7 +254,7 @@ private slots:
         QTest::newRow("killed between the two files") << true << false << QStringList{};
         QTest::newRow("killed before the record was removed") << true << true << QStringList{};
     }
-    void the_next_start_finishes_a_wrap_up_cut_short() {
+    void the_next_start_finishes_or_drops_a_wrap_up_cut_short() {
         QFETCH(bool, history_replaced);
         QFETCH(bool, saved_state_written);
         QFETCH(QStringList, completed_after);
