@@ -315,13 +315,18 @@ private slots:
 
     void a_damaged_record_is_kept_and_changes_nothing() {
         TestHome home;
-        home.write_saved_state(json("{'completed_tasks': ['s']}"));
+        const std::string saved = json("{'completed_tasks': ['s']}");
+        home.write_saved_state(saved);
         write_bytes(record_path(home), "{\"history\": 5}");
         AppUnderTest app(home);
         QCOMPARE(app->completed_tasks, std::vector<std::string>{"s"});
         QVERIFY(!QFileInfo::exists(record_path(home)));
         QCOMPARE(entries(home.path()).size(), 2); // the saved state and the kept record
-        QVERIFY(entries(home.path()).at(0).startsWith(".kelvoth-wrap-up.json.unreadable-"));
+        const QString kept = entries(home.path()).at(0);
+        QVERIFY(kept.startsWith(".kelvoth-wrap-up.json.unreadable-"));
+        QCOMPARE(read_bytes(home.path() + "/" + kept), Bytes("{\"history\": 5}"));
+        QCOMPARE(home.saved_state(), Bytes(saved));
+        QVERIFY(!home.history());
     }
 
     // A wrap-up leaves nothing behind but the two files.
