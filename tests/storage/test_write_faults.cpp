@@ -210,7 +210,7 @@ private slots:
             << big_state << qint64(16384) << old_state << false;
         QTest::newRow("saved state, limit one byte short")
             << big_state << qint64(big_state.size() - 1) << old_state << false;
-        QTest::newRow("saved state under Qt's write buffer, stopped at commit")
+        QTest::newRow("small saved state, stopped half-way")
             << small_state << qint64(small_state.size() / 2) << old_state << false;
         QTest::newRow("saved state, limit exactly its size: written")
             << big_state << qint64(big_state.size()) << old_state << true;
@@ -218,7 +218,7 @@ private slots:
             << big_history << qint64(1) << old_history << false;
         QTest::newRow("history, limit one byte short")
             << big_history << qint64(big_history.size() - 1) << old_history << false;
-        QTest::newRow("history under Qt's write buffer, stopped at commit")
+        QTest::newRow("small history, stopped 10 bytes short, no file before")
             << small_history << qint64(small_history.size() - 10) << QByteArray() << false;
         QTest::newRow("history, limit exactly its size: written")
             << big_history << qint64(big_history.size()) << old_history << true;
