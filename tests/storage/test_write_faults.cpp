@@ -432,14 +432,17 @@ private slots:
         QVERIFY(program->completed_tasks.empty());
         QCOMPARE(program->completed_listbox->count(), 0);
 
-        // Started again with the fault still there, and then with the way clear: the summary
-        // stays filed once, and the saved state drops it.
+        // Started again with the way clear and the saved state as it stood before the wrap-up:
+        // the start drops the summary from the saved state, and it stays filed once.
         QVERIFY(QDir(program->file_name).removeRecursively());
         const auto saved = SavedState{{}, {summary_a}}.write();
         write_bytes(program->file_name, saved); // as before the wrap-up
         Program again(home.path());
         QVERIFY(again.messages->boxes.empty());
         QVERIFY(again->completed_tasks.empty());
+        const auto saved_at_start = SavedState::read(read_bytes(again->file_name).value_or(""));
+        QVERIFY2(saved_at_start.ok(), saved_at_start.error().c_str());
+        QVERIFY(saved_at_start.value().completed_tasks.empty());
         again->wrap_up_button->click();
         const std::string history = read_bytes(again->historical_file_name).value_or("");
         QCOMPARE(QString::fromStdString(history).count(summary_a), 1);
