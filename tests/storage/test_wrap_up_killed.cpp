@@ -105,7 +105,11 @@ private slots:
             QElapsedTimer since_done;
             const int wait = wrap_up_ns > 0 ? days_to_wait(chance) : 2;
             for (int done = 0; done < wait;) {
-                QVERIFY2(worker.waitForReadyRead(60000), "the worker stopped working");
+                QVERIFY2(
+                    worker.waitForReadyRead(60000),
+                    qPrintable(QString("round %1: the worker stopped working: %2")
+                                   .arg(round)
+                                   .arg(QString::fromLocal8Bit(worker.readAllStandardError()))));
                 for (const QByteArray& line : worker.readAllStandardOutput().split('\n')) {
                     if (line.startsWith("completed ")) {
                         ++done;
