@@ -4,6 +4,7 @@
 #include "storage/history.h"
 #include "tests/support/app_fixture.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
@@ -97,8 +98,11 @@ private slots:
         const int end = start + 4 + static_cast<int>(summary.size());
         QTextLayout* layout = block.layout();
         QVERIFY(layout);
-        QTRY_VERIFY(layout->lineForTextPosition(start).lineNumber() <
-                    layout->lineForTextPosition(end - 1).lineNumber());
+        // The area lays a paragraph out when it is first needed; asking for its size is such a
+        // need, so no paint has to be waited for.
+        QVERIFY(!area->document()->documentLayout()->blockBoundingRect(block).isEmpty());
+        QVERIFY(layout->lineForTextPosition(start).lineNumber() <
+                layout->lineForTextPosition(end - 1).lineNumber());
         for (int i = layout->lineForTextPosition(start).lineNumber();
              i < layout->lineForTextPosition(end - 1).lineNumber(); ++i) {
             const QTextLine line = layout->lineAt(i);
