@@ -5,6 +5,7 @@
 #include "app/desktop_identity.h"
 #include "app/single_instance.h"
 #include "app/todo_app.h"
+#include "bench/paint_report.h"
 #include "bench/paint_watch.h"
 
 #include <QApplication>
@@ -22,16 +23,17 @@ int main(int argc, char* argv[]) {
     QWidget main_window;
     ToDoApp app(&main_window, std::move(services));
 
-    const bool open_history = qEnvironmentVariableIsSet("KELVOTH_PROBE_OPEN_HISTORY");
     const auto open_history_window = [&app] {
         const QWidgetList before = QApplication::topLevelWidgets();
         app.show_historical_data();
         for (QWidget* window : QApplication::topLevelWidgets())
-            if (!before.contains(window))
-                new AfterFirstPaint(window, &QApplication::quit);
+            if (!before.contains(window) && window->isVisible())
+                quit_after_first_paint(window);
     };
-    new AfterFirstPaint(&main_window, open_history ? std::function<void()>(open_history_window)
-                                                   : std::function<void()>(&QApplication::quit));
+    if (qEnvironmentVariableIsSet("KELVOTH_PROBE_OPEN_HISTORY"))
+        new AfterFirstPaint(&main_window, open_history_window);
+    else
+        quit_after_first_paint(&main_window);
 
     main_window.show();
     return application.exec();
