@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the benchmarks (Release) and runs them: each of KELVOTH's
 # costs against what the platform itself needs for the same job, ending with a table of the
-# ratios and their targets. Arguments go to the benchmark program, for example
+# ratios and their targets. Start-up is measured on an X server (Xvfb) with a session bus, as
+# on a desktop, and offscreen. Arguments go to the benchmark program, for example
 # --benchmark_filter=wrap_up. Exits with 1 when a target is missed.
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
-kelvoth_install "${KELVOTH_BUILD_PACKAGES[@]}" libbenchmark-dev
+kelvoth_install "${KELVOTH_BUILD_PACKAGES[@]}" libbenchmark-dev valgrind xvfb xauth dbus
 
 build="$KELVOTH_ROOT/build/bench"
 options=(-DCMAKE_BUILD_TYPE=Release -DKELVOTH_BUILD_BENCH=ON -DKELVOTH_BUILD_TESTS=OFF)
@@ -16,4 +17,18 @@ fi
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 kelvoth_build "$build" "${options[@]}"
 
-exec "$build/bench/kelvoth_bench" "$@"
+fail() {
+    echo "bench: $*" >&2
+    exit 1
+}
+source "$KELVOTH_ROOT/scripts/x_session.sh"
+# -noreset: the server keeps its state when a probe, its last client, goes away, so each
+# probe meets the same server instead of one that is starting over.
+x_start_server 1920x1080x24 -noreset -dpi 96
+mkdir -m 700 "$work/runtime"
+# The same programs in every run: no style override from the caller's desktop, a session bus
+# of their own.
+status=0
+env -u QT_STYLE_OVERRIDE -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$work/runtime" \
+    dbus-run-session -- "$build/bench/kelvoth_bench" "$@" || status=$?
+exit "$status"

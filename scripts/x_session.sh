@@ -4,7 +4,8 @@
 # caller defines fail MESSAGE before calling anything here.
 #
 #   $work                                   a fresh folder; $work/app.log gets the program's output
-#   x_start_server SCREEN                   Xvfb with SCREEN ("WIDTHxHEIGHTxDEPTH"); exports DISPLAY
+#   x_start_server SCREEN [OPTION...]       Xvfb with SCREEN ("WIDTHxHEIGHTxDEPTH") and any further
+#                                           Xvfb options; exports DISPLAY
 #   x_start_kelvoth BINARY HOME [VAR=VALUE...]
 #                                           the program in HOME, started from there; pid in $app_pid
 #   x_find_window TITLE_REGEX SECONDS       a visible window's id, or nothing when none shows in time
@@ -23,7 +24,7 @@ trap x_session_end EXIT
 
 x_start_server() {
     # Xvfb picks a free display itself and writes its number once it accepts clients.
-    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp "${@:2}" 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     local _
     for _ in $(seq 100); do
