@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #if __has_include(<valgrind/callgrind.h>)
@@ -20,10 +23,19 @@ double seconds_on(clockid_t clock) {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// On X, a round trip: once the server answers, it has drawn everything sent before. Without
+// running the event loop, which would run what the program queued after its paint.
+void wait_for_display() {
+    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t* connection = x11->connection();
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+}
+
 } // namespace
 
 void report_first_paint(const QWidget& window) {
-    QGuiApplication::sync();
+    wait_for_display();
     const double painted_at = seconds_on(CLOCK_MONOTONIC);
     const double cpu = seconds_on(CLOCK_PROCESS_CPUTIME_ID);
 #ifdef CALLGRIND_TOGGLE_COLLECT
@@ -35,8 +47,13 @@ void report_first_paint(const QWidget& window) {
 }
 
 void quit_after_first_paint(QWidget* window) {
-    new AfterFirstPaint(window, [window] {
-        report_first_paint(*window);
-        QApplication::quit();
-    });
+    // Ahead of anything the program itself does after its first paint, such as giving the
+    // windows their icon: the report is of the paint.
+    new AfterFirstPaint(
+        window,
+        [window] {
+            report_first_paint(*window);
+            QApplication::quit();
+        },
+        AfterFirstPaint::Order::AheadOfOthers);
 }

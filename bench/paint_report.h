@@ -12,5 +12,6 @@ inline constexpr char paint_report_tag[] = "kelvoth-probe-painted ";
 // that the count ends at the same point as the time.
 void report_first_paint(const QWidget& window);
 
-// Reports the first paint of `window`, then ends the program's event loop.
+// Reports the first paint of `window`, then ends the program's event loop, before anything
+// else queued after that paint runs.
 void quit_after_first_paint(QWidget* window);

@@ -6,7 +6,8 @@
 # --benchmark_filter=wrap_up. Exits with 1 when a target is missed.
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
-kelvoth_install "${KELVOTH_BUILD_PACKAGES[@]}" libbenchmark-dev valgrind xvfb xauth dbus
+kelvoth_install "${KELVOTH_BUILD_PACKAGES[@]}" libbenchmark-dev libxcb1-dev pkg-config valgrind xvfb \
+    xauth dbus
 
 build="$KELVOTH_ROOT/build/bench"
 options=(-DCMAKE_BUILD_TYPE=Release -DKELVOTH_BUILD_BENCH=ON -DKELVOTH_BUILD_TESTS=OFF)
