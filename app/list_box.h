@@ -2,6 +2,8 @@
 
 #include <QListWidget>
 
+#include <optional>
+
 // A list with one selectable row, sized in characters and text lines of its own font
 // rather than pixels, and never stretched by its layout.
 class ListBox : public QListWidget {
@@ -18,7 +20,13 @@ public:
     // The height of one row of text in this list.
     int row_height() const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     int width_in_chars_;
     int height_in_lines_;
+    // Layouts ask for the size many times while the window is built and shown; it changes
+    // only with the font or the style.
+    mutable std::optional<QSize> size_hint_;
 };
