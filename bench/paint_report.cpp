@@ -26,6 +26,9 @@ double seconds_on(clockid_t clock) {
 // On X, a round trip: once the server answers, it has drawn everything sent before. Without
 // running the event loop, which would run what the program queued after its paint.
 void wait_for_display() {
+    // The offscreen platform answers to the X11 interface too, with no connection.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
     if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
         xcb_connection_t* connection = x11->connection();
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
