@@ -3,10 +3,13 @@
 // compares. The table at the end gives the ratios with their targets.
 //
 //   kelvoth_bench [--benchmark_filter=...]          run and print the table
+//   kelvoth_bench --peers                           also time the peers (on X), beside KELVOTH
+//   kelvoth_bench --peer-packages                   only list the Debian packages of the peers
 //   kelvoth_bench --write-home=DIR                  only write the data files into DIR
 #include "bench/collecting_reporter.h"
 #include "bench/fixtures.h"
 #include "bench/launcher.h"
+#include "bench/peers.h"
 #include "bench/report_table.h"
 #include "bench/run_data.h"
 
@@ -15,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -41,6 +45,9 @@ std::string command_line(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    const std::string command = command_line(argc, argv);
+    bool with_peers = false;
+    int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument(argv[i]);
         if (argument.rfind("--write-home=", 0) == 0) {
@@ -49,8 +56,17 @@ int main(int argc, char* argv[]) {
             fixtures::write_home(folder);
             return 0;
         }
+        if (argument == "--peer-packages") {
+            for (const Peer& peer : peers())
+                std::printf("%s\n", peer.package.c_str());
+            return 0;
+        }
+        if (argument == "--peers")
+            with_peers = true;
+        else
+            argv[kept++] = argv[i];
     }
-    const std::string command = command_line(argc, argv);
+    argc = kept;
     Launcher::start();
     // Big blocks stay in the heap once freed instead of going back to the system, so every
     // iteration runs on a warm heap, as on both sides of a comparison: otherwise the side
@@ -58,6 +74,8 @@ int main(int argc, char* argv[]) {
     // other does not, and on a virtual machine a fault costs microseconds.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    if (with_peers)
+        register_peers_benchmark();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;

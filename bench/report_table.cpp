@@ -1,10 +1,12 @@
 #include "bench/report_table.h"
 
 #include "bench/collecting_reporter.h"
+#include "bench/peers.h"
 
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -165,6 +167,36 @@ void print_idle(const CollectingReporter& reporter, Verdicts& verdicts) {
     std::printf("  one tick: %.1f us, painting included\n", c["tick_us"]);
 }
 
+void print_peers(const CollectingReporter& reporter) {
+    const Figures* peers = reporter.find("peers_start_up");
+    if (!peers)
+        return;
+    std::printf("\nPeers on X, all timed from outside alike: exec until the window's pixels stop "
+                "changing (0.4 s still), and the peak memory of the program's own process\n");
+    std::printf("%-14s %-26s %-20s %-12s %s\n", "program", "start-up: median (min-max)",
+                "against KELVOTH", "peak memory", "against KELVOTH");
+    const Figures& c = *peers;
+    for (const std::string name :
+         {"KELVOTH", "Endeavour", "GTimeLog", "Hamster", "Osmo", "KTimeTracker"}) {
+        if (c["wall " + name] == 0)
+            continue;
+        char start_up[64];
+        std::snprintf(start_up, sizeof start_up, "%.0f ms (%.0f-%.0f)", c["wall " + name],
+                      c["wall " + name + " min"], c["wall " + name + " max"]);
+        const std::string pair = name + "/KELVOTH";
+        const std::string against = name == "KELVOTH"
+                                        ? "-"
+                                        : times(c["wall " + pair]) +
+                                              format(" (%.2f", c["wall " + pair + " q1"]) +
+                                              format("-%.2f)", c["wall " + pair + " q3"]);
+        std::printf("%-14s %-26s %-20s %-12s %s\n", name.c_str(), start_up, against.c_str(),
+                    format("%.1f MB", c["peak " + name]).c_str(),
+                    name == "KELVOTH" ? "-" : times(c["peak " + pair]).c_str());
+    }
+    if (!c.label.empty())
+        std::printf("  not counted: %s\n", c.label.c_str());
+}
+
 std::string processor_model() {
     std::ifstream file("/proc/cpuinfo");
     std::string line;
@@ -203,6 +235,7 @@ bool print_table(const CollectingReporter& reporter, const std::string& load_bef
                      "history_window/100/", "history_window_baseline/100/", 1.5, false, verdicts);
     print_history_memory(reporter, verdicts);
     print_idle(reporter, verdicts);
+    print_peers(reporter);
     std::printf("\n%s, %ld processors; load average before / after: %s / %s\n",
                 processor_model().c_str(), sysconf(_SC_NPROCESSORS_ONLN), load_before.c_str(),
                 load_average().c_str());

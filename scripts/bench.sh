@@ -4,6 +4,15 @@
 # ratios and their targets. Start-up is measured on an X server (Xvfb) with a session bus, as
 # on a desktop, and offscreen. Arguments go to the benchmark program, for example
 # --benchmark_filter=wrap_up. Exits with 1 when a target is missed.
+#
+#   bash scripts/bench.sh --peers    instead installs a few programs a user might pick instead
+#                                    (from Debian) and times their start-up and memory beside
+#                                    KELVOTH's; only this mode installs them
+peers=()
+if [ "${1:-}" = "--peers" ]; then
+    shift
+    peers=(--peers --benchmark_filter=peers)
+fi
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 kelvoth_install "${KELVOTH_BUILD_PACKAGES[@]}" libbenchmark-dev libxcb1-dev pkg-config valgrind xvfb \
@@ -17,6 +26,10 @@ if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^KELVOTH_BUILD_BENCH:BOOL=ON$' "
 fi
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 kelvoth_build "$build" "${options[@]}"
+if [ ${#peers[@]} -gt 0 ]; then
+    mapfile -t peer_packages < <("$build/bench/kelvoth_bench" --peer-packages)
+    kelvoth_install "${peer_packages[@]}"
+fi
 
 fail() {
     echo "bench: $*" >&2
@@ -31,5 +44,5 @@ mkdir -m 700 "$work/runtime"
 # of their own.
 status=0
 env -u QT_STYLE_OVERRIDE -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$work/runtime" \
-    dbus-run-session -- "$build/bench/kelvoth_bench" "$@" || status=$?
+    dbus-run-session -- "$build/bench/kelvoth_bench" "${peers[@]}" "$@" || status=$?
 exit "$status"
