@@ -82,8 +82,8 @@ void history_window_baseline(benchmark::State& state) {
 }
 
 // Peak resident sizes of whole processes, run in turn round by round: KELVOTH opening the
-// history window on no history, on ten and on a hundred years; and bare text areas given
-// the same texts.
+// history window on no history, on ten and on a hundred years; and, for reference, a bare
+// label and bare text areas given the same texts.
 void history_memory(benchmark::State& state) {
     const RunData& data = run_data();
     const auto opening = [](const QString& home) {
@@ -98,6 +98,7 @@ void history_memory(benchmark::State& state) {
         return Probe(KELVOTH_TEXT_PROBE, options);
     };
     const std::vector<std::pair<std::string, Probe>> sides = {
+        {"bare", Probe(KELVOTH_BARE_PROBE, {})},
         {"empty", opening(data.first_day_home)},
         {"ten_years", opening(data.ten_years.home)},
         {"century", opening(data.century.home)},

@@ -120,8 +120,7 @@ void print_history_memory(const CollectingReporter& reporter, Verdicts& verdicts
     const Figures* memory = reporter.find("history_memory");
     if (!memory)
         return;
-    const Figures* startup = reporter.find("startup_offscreen");
-    const double bare_kb = startup ? (*startup)["peak bare"] * 1024.0 : 0;
+    const double bare_kb = (*memory)["peak_kB bare"];
     const double empty_kb = (*memory)["peak_kB empty"];
     for (const std::string length : {"ten_years", "century"}) {
         const char* years = length == "century" ? "a hundred years" : "ten years";
