@@ -1,27 +1,46 @@
+#include "app/after_first_paint.h"
 #include "app/desktop_identity.h"
 #include "app/single_instance.h"
 #include "app/todo_app.h"
+#include "app/window_activation.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QWidget>
 
+#include <csignal>
+
 int main(int argc, char* argv[]) {
+    // A write past a file-size limit would otherwise kill the program on the spot; ignored,
+    // it fails like a full disk and is reported as a failed save.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     // Qt needs argc/argv for itself; the program reads no arguments of its own.
     QApplication application(argc, argv);
     set_desktop_identity(application);
 
     Services services = Services::system();
     const SingleInstance instance(services.home_directory);
-    if (instance.another_copy_running()) {
+    switch (instance.outcome()) {
+    case SingleInstance::Outcome::first_copy: break;
+    case SingleInstance::Outcome::another_copy_running:
         // Leave both files alone: the running copy owns them.
+        if (bring_running_copy_to_front())
+            return 0;
         QMessageBox::information(nullptr, QStringLiteral("KELVOTH"),
-                                 QStringLiteral("KELVOTH is already running."));
+                                 QStringLiteral("KELVOTH is already running, but its window "
+                                                "could not be brought to the front.\n\nLook for "
+                                                "it among your open windows."));
         return 0;
+    case SingleInstance::Outcome::no_lock:
+        QMessageBox::critical(nullptr, QStringLiteral("KELVOTH Cannot Start"), instance.problem());
+        return 1;
     }
 
     QWidget main_window;
     ToDoApp app(&main_window, std::move(services));
+    auto* activation = new WindowActivation(&main_window);
+    after_first_paint(&main_window, [activation] { activation->offer(); });
     main_window.show();
     return application.exec();
 }

@@ -2,26 +2,35 @@
 
 #include <QString>
 
-#include <memory>
-
-class QLockFile;
-
-// Two copies running at once would each save their own queue over the other's, so the
-// last to save would silently drop the other's tasks. The lock sits beside the data files
-// and is held for the life of the process; a lock left by a process that died is taken
-// over, however old or new it is.
+// Two copies running at once would each save their own queue over the other's, so the last
+// to save would silently drop the other's tasks. A copy holds an advisory lock on a file
+// beside the data files for as long as it runs; the kernel releases it when the process ends,
+// however it ends, so no crash can leave a copy locked out.
 class SingleInstance {
 public:
+    enum class Outcome {
+        first_copy,           // this copy holds the lock
+        another_copy_running, // a running copy holds it
+        no_lock,              // no lock can be taken: see problem()
+    };
+
     explicit SingleInstance(const QString& home_directory);
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
     ~SingleInstance();
 
-    // True only when a running copy holds the lock. A lock that cannot be made at all (no
-    // home folder) does not stop the program: its saves will report that folder's fault.
-    bool another_copy_running() const { return another_copy_running_; }
-    QString lock_path() const { return path_; }
+    Outcome outcome() const { return outcome_; }
+    // Why no lock could be taken, in words a user can act on.
+    const QString& problem() const { return problem_; }
+    const QString& lock_path() const { return path_; }
 
 private:
+    int open_lock_file();
+    void cannot_lock(const QString& what_stands_there);
+
+    QString home_;
     QString path_;
-    std::unique_ptr<QLockFile> lock_;
-    bool another_copy_running_ = false;
+    int fd_ = -1;
+    Outcome outcome_ = Outcome::no_lock;
+    QString problem_;
 };

@@ -6,6 +6,7 @@
 #include "app/tick_text.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 #include <QWidget>
 
 #include <iostream>
+#include <limits>
 
 namespace {
 
@@ -43,6 +45,14 @@ QPushButton* make_button(const QString& text, const QFont& font, QWidget* parent
     auto* button = new QPushButton(text, parent);
     button->setFont(font);
     return button;
+}
+
+// A field takes any length: a text too long for a task is refused with a word when it is
+// added, never cut short unseen as a field's own limit would.
+QLineEdit* make_entry(QWidget* parent) {
+    auto* entry = new QLineEdit(parent);
+    entry->setMaxLength(std::numeric_limits<int>::max());
+    return entry;
 }
 
 // A frame that only groups; `inner` is padding between its edge and its contents.
@@ -74,6 +84,7 @@ ToDoApp::ToDoApp(QWidget* root_window, Services services)
     const QDir home(services_.home_directory);
     file_name = home.filePath(QStringLiteral("todo_data.json"));
     historical_file_name = home.filePath(QStringLiteral("task_history.json"));
+    wrap_up_record_name_ = home.filePath(QStringLiteral(".kelvoth-wrap-up.json"));
 
     to_do_list = TaskQueue();
     completed_tasks.clear();
@@ -96,6 +107,7 @@ ToDoApp::ToDoApp(QWidget* root_window, Services services)
 
     update_timer();
     name_for_assistive_technologies(*this);
+    root->installEventFilter(&close_watch_);
 }
 
 ToDoApp::~ToDoApp() = default;
@@ -160,13 +172,13 @@ void ToDoApp::build_plan_column() {
     auto* form = tight(new QGridLayout(form_frame));
 
     place_in_grid(form, make_label(QStringLiteral("To Do:"), form_frame), 0, 0);
-    to_do_entry = new QLineEdit(form_frame);
+    to_do_entry = make_entry(form_frame);
     place_in_grid(form, to_do_entry, 0, 1);
     place_in_grid(form, make_label(QStringLiteral("Description:"), form_frame), 1, 0);
-    description_entry = new QLineEdit(form_frame);
+    description_entry = make_entry(form_frame);
     place_in_grid(form, description_entry, 1, 1);
     place_in_grid(form, make_label(QStringLiteral("Targeted Time (mins):"), form_frame), 2, 0);
-    time_entry = new QLineEdit(form_frame);
+    time_entry = make_entry(form_frame);
     place_in_grid(form, time_entry, 2, 1);
 
     add_button = make_button(QStringLiteral("Add to Queue!"), form_frame);
@@ -264,6 +276,14 @@ void ToDoApp::connect_buttons() {
                          if (member == to_do_listbox)
                              on_select_task();
                      });
+}
+
+// Closing the main window while a task is active puts the task back in the queue first, as
+// "Cancel Task" does, so that closing never loses it.
+bool ToDoApp::CloseWatch::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && app_.active_task)
+        app_.cancel_task();
+    return QObject::eventFilter(watched, event);
 }
 
 void ToDoApp::report(MessageKind kind, const QString& title, const QString& text) {

@@ -2,10 +2,13 @@
 
 #include "app/services.h"
 #include "app/shared_selection.h"
+#include "storage/file_io.h"
+#include "storage/saved_state.h"
 #include "tasks/task.h"
 #include "tasks/task_queue.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <cstdint>
@@ -117,21 +120,42 @@ private:
     void set_work_buttons_enabled(bool enabled);
     std::optional<std::size_t> cherrypick_position() const;
 
-    // The steps of save_tasks and save_to_history, with their outcome, for wrap_up's undo.
-    std::optional<std::string> write_saved_state(); // the reason it failed, if it did
-    struct HistoryBefore {
-        std::optional<std::string> bytes; // nullopt: there was no history file
-    };
-    std::optional<HistoryBefore> file_completed_in_history(); // nullopt: failed, reported
-    void restore_history(const HistoryBefore& before);
+    // The steps of load_tasks, save_tasks and wrap_up (storage/).
+    std::optional<SavedState> finish_interrupted_wrap_up();
+    void set_aside_unreadable_saved_state(const std::string& reason);
+    Result<void> write_saved_state();
+    Result<std::optional<QString>> keep_version_changed_elsewhere();
+    Result<FileContent> file_completed_in_history(); // the history as it was before
+    void undo_wrap_up(const FileContent& history_before, std::vector<std::string> filed,
+                      const QStringList& shown, const std::string& reason);
+    QString file_stamp() const;
 
     void report(MessageKind kind, const QString& title, const QString& text);
     // An error box that also goes to the standard error stream.
     void report_error(const QString& title, const QString& text);
+
+    // The saved-state file as this run last read or wrote it, to notice a change made by
+    // someone else before it is overwritten.
+    FileIdentity saved_state_identity_;
+    std::string saved_state_bytes_;
+    // The record of a wrap-up whose saved state is still to be written; see WrapUpRecord.
+    QString wrap_up_record_name_;
+    bool wrap_up_record_left_ = false;
 
     Services services_;
     QTimer datetime_tick_;
     QTimer timer_tick_;
     // Context of every connection to a lambda, so none outlives this object.
     QObject connections_;
+
+    class CloseWatch final : public QObject {
+    public:
+        explicit CloseWatch(ToDoApp& app)
+            : app_(app) {}
+        bool eventFilter(QObject* watched, QEvent* event) override;
+
+    private:
+        ToDoApp& app_;
+    };
+    CloseWatch close_watch_{*this};
 };

@@ -1,6 +1,7 @@
-// Whatever the history reader accepts, the writer turns into pure ASCII that reads back
-// equal and writes again unchanged; the window's text never fails to build; visiting, the
-// window's way of reading, agrees with reading on every input.
+// Whatever the history reader accepts, the writer turns into pure ASCII that reads back the
+// same and writes again unchanged; filing in place agrees byte for byte with reading, filing
+// and writing the long way; the window's reading never takes what the wrap-up's refuses, and
+// its text never fails to build.
 #include "fuzz/fuzz_checks.h"
 #include "storage/history.h"
 
@@ -9,51 +10,41 @@
 
 namespace {
 
-bool same_days(const History& a, const History& b) {
-    if (a.days().size() != b.days().size())
-        return false;
-    for (std::size_t i = 0; i < a.days().size(); ++i)
-        if (a.days()[i].date != b.days()[i].date || a.days()[i].summaries != b.days()[i].summaries)
-            return false;
-    return true;
-}
-
-// Keeps what visiting hands over, as days.
-class Recorder final : public History::Visitor {
-public:
-    void date(std::string_view date) override { history.file(std::string(date), {}); }
-    void summary(std::string_view summary) override {
-        history.file(history.days().back().date, {std::string(summary)});
-    }
-    void restart() override { history = History(); }
-
-    History history;
-};
+const std::vector<std::string> summaries = {"Report - outline Target: 30 mins, Actual: 1.5 mins",
+                                            "Caf\xc3\xa9 \xf0\x9f\x98\x80"};
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     auto history = History::read(bytes);
-    // Visiting accepts and refuses exactly as reading does, and hands over the same days.
-    Recorder recorder;
-    const std::optional<std::string> refusal = History::visit(bytes, recorder);
-    FUZZ_CHECK(refusal.has_value() != history.ok());
+    const auto text = history_text(bytes);
+    // The window shows a narrower shape, never a wider one.
+    FUZZ_CHECK(!text.ok() || history.ok());
+    const auto in_place = file_in_written_form(bytes, "2026-12-15", summaries);
     if (!history.ok()) {
-        FUZZ_CHECK(*refusal == history.error());
+        FUZZ_CHECK(!history.error().empty());
+        FUZZ_CHECK(!in_place.has_value());
         return 0;
     }
-    FUZZ_CHECK(same_days(recorder.history, history.value()));
-    (void)history_text(history.value());
     const std::string written = history.value().write();
     FUZZ_CHECK(is_ascii(written));
+    FUZZ_CHECK(written.find('\n') == std::string::npos);
     const auto again = History::read(written);
     FUZZ_CHECK(again.ok());
-    FUZZ_CHECK(same_days(again.value(), history.value()));
     FUZZ_CHECK(again.value().write() == written);
+    if (text.ok()) {
+        const auto text_again = history_text(written);
+        FUZZ_CHECK(text_again.ok() && text_again.value() == text.value());
+    }
 
-    History extended = std::move(history).value();
-    extended.file("2026-12-15", {"Report - outline Target: 30 mins, Actual: 1.5 mins"});
-    FUZZ_CHECK(History::read(extended.write()).ok());
+    History filed = std::move(history).value();
+    const bool could_file = filed.file("2026-12-15", summaries).ok();
+    if (in_place) {
+        FUZZ_CHECK(could_file);
+        FUZZ_CHECK(*in_place == filed.write());
+    }
+    if (could_file)
+        FUZZ_CHECK(History::read(filed.write()).ok());
     return 0;
 }

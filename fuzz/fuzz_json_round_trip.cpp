@@ -1,23 +1,40 @@
-// Any document the reader accepts is written as pure ASCII on one line, reads back equal,
-// and is unchanged when written again.
+// Any document the reader accepts is written as pure ASCII on one line that means the same to
+// another reader, and is written again unchanged.
 #include "fuzz/fuzz_checks.h"
 #include "storage/json_reader.h"
 #include "storage/json_writer.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstddef>
 #include <cstdint>
 
+namespace {
+
+Result<std::string> rewritten(std::string_view bytes) {
+    std::string out;
+    WrittenForm writer(out);
+    BytesInMemory source(bytes);
+    if (auto read = read_json(source, writer); !read.ok())
+        return Failure{read.error()};
+    return out;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const auto document = parse_json_document(bytes);
-    if (!document.ok())
+    const auto written = rewritten(bytes);
+    if (!written.ok()) {
+        FUZZ_CHECK(!written.error().empty());
         return 0;
-    const std::string written = write_json(document.value());
-    FUZZ_CHECK(is_ascii(written));
-    FUZZ_CHECK(written.find('\n') == std::string::npos);
-    const auto again = parse_json_document(written);
+    }
+    FUZZ_CHECK(is_ascii(written.value()));
+    FUZZ_CHECK(written.value().find('\n') == std::string::npos);
+    FUZZ_CHECK(nlohmann::ordered_json::parse(written.value()) ==
+               nlohmann::ordered_json::parse(bytes.begin(), bytes.end()));
+    const auto again = rewritten(written.value());
     FUZZ_CHECK(again.ok());
-    FUZZ_CHECK(again.value() == document.value());
-    FUZZ_CHECK(write_json(again.value()) == written);
+    FUZZ_CHECK(again.value() == written.value());
     return 0;
 }

@@ -5,7 +5,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 kelvoth_install "${KELVOTH_BUILD_PACKAGES[@]}" xvfb xauth xdotool desktop-file-utils appstream \
-    clang libclang-rt-14-dev clang-format
+    clang libclang-rt-14-dev clang-format dbus-daemon
 
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$KELVOTH_ROOT/tests/lsan.supp:print_suppressions=0"

@@ -1,101 +1,295 @@
 #include "storage/file_io.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-std::string reason(const QFileDevice& file) { return file.errorString().toStdString(); }
+std::string system_reason() { return std::strerror(errno); }
 
-// A rename is only durable once its folder's entry is on disk. Failing here does not
-// fail the save: the new content is complete either way.
-void sync_folder_of(const QString& path) {
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+std::string native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+FileIdentity identity_of(const struct stat& status) {
+    return {true, static_cast<std::uint64_t>(status.st_dev),
+            static_cast<std::uint64_t>(status.st_ino), static_cast<std::uint64_t>(status.st_size),
+            static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
+                status.st_mtim.tv_nsec};
+}
+
+// "a folder", "a named pipe": what stands at a path where a regular file belongs.
+std::string kind_of(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
+
+std::string not_a_file(mode_t mode) { return "it is " + kind_of(mode) + ", not a regular file"; }
+
+std::string too_large() {
+    return "it is larger than " + std::to_string(max_data_file_size >> 20) +
+           " MB, far beyond any file this program writes";
+}
+
+// Opens a data file for reading without ever waiting (a named pipe would block an ordinary
+// open until a writer comes): the open file, -1 when nothing is there, or the reason.
+Result<int> open_for_reading(const QString& path, struct stat& status) {
+    const int fd = ::open(native(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return -1;
+        return Failure{"it cannot be opened (" + system_reason() + ")"};
+    }
+    if (::fstat(fd, &status) != 0) {
+        const std::string reason = system_reason();
+        ::close(fd);
+        return Failure{"it cannot be read (" + reason + ")"};
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return Failure{not_a_file(status.st_mode)};
+    }
+    if (static_cast<std::uint64_t>(status.st_size) > max_data_file_size) {
+        ::close(fd);
+        return Failure{too_large()};
+    }
+    return fd;
+}
+
+// Reads up to `room` bytes into `buffer` at `at`, retrying when interrupted.
+Result<std::size_t> read_some(int fd, char* buffer, std::size_t room) {
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, room);
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            return Failure{"it cannot be read (" + system_reason() + ")"};
+    }
+}
+
+std::string folder_of(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A rename is only durable once its folder's entry is on disk. Failing here does not fail
+// the save: the new content is complete either way.
+void sync_folder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);
     ::close(fd);
 }
 
-} // namespace
-
-Result<std::optional<std::string>> read_file(const QString& path) {
-    using Outcome = Result<std::optional<std::string>>;
-    const QFileInfo info(path);
-    if (!info.exists())
-        return Outcome::success(std::nullopt);
-    if (info.isDir())
-        return Outcome::failure("it is a folder, not a file");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Outcome::failure("it cannot be opened (" + reason(file) + ")");
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Outcome::failure("it cannot be read (" + reason(file) + ")");
-    return Outcome::success(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+// The file a path stands for once links are followed: the path itself when it is no link.
+// A link to nothing leads to the file it names, which a save then creates.
+Result<std::string> file_behind_links(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return path;
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(path.c_str(), target, sizeof target - 1);
+        if (length < 0)
+            return Failure{"its link cannot be read (" + system_reason() + ")"};
+        const std::string next(target, static_cast<std::size_t>(length));
+        path = next.front() == '/' ? next : folder_of(path) + "/" + next;
+    }
+    return Failure{"it is a chain of links that never ends"};
 }
 
-std::optional<std::string> replace_file(const QString& path, std::string_view bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return "it cannot be written (" + reason(file) + ")";
-    // Written and synced through the temporary file's own descriptor: QSaveFile's buffered
-    // write reports a write cut short by a full disk or a size limit as "Unknown error",
-    // its commit() renames a cut-short file into place when its final flush fails, and it
-    // ignores a failed sync. fdatasync suffices: the rename and the folder sync carry the rest.
-    const int fd = file.handle();
-    std::string problem;
-    for (std::size_t done = 0; done < bytes.size() && problem.empty();) {
+Result<void> write_all(int fd, std::string_view bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
         const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (written > 0)
             done += static_cast<std::size_t>(written);
         else if (written == 0)
-            problem = "no more could be written";
+            return Failure{"no more could be written"};
         else if (errno != EINTR)
-            problem = std::strerror(errno);
+            return Failure{system_reason()};
     }
-    if (problem.empty() && ::fdatasync(fd) != 0 && errno != EINVAL && errno != ENOSYS)
-        problem = std::strerror(errno);
-    if (!problem.empty()) {
-        file.cancelWriting();
-        return "it cannot be written (" + problem + ")";
-    }
-    if (!file.commit())
-        return "it cannot be written (" + reason(file) + ")";
-    sync_folder_of(path);
-    return std::nullopt;
+    // The rename and the folder sync carry the metadata; the data must be on disk first.
+    if (::fdatasync(fd) != 0 && errno != EINVAL && errno != ENOSYS)
+        return Failure{system_reason()};
+    return {};
 }
 
-std::optional<std::string> remove_file(const QString& path) {
-    QFile file(path);
-    if (!file.remove())
-        return "it cannot be removed (" + reason(file) + ")";
-    sync_folder_of(path);
-    return std::nullopt;
+} // namespace
+
+Result<FileIdentity> identify_file(const QString& path) {
+    struct stat status {};
+    if (::stat(native(path).c_str(), &status) == 0)
+        return identity_of(status);
+    if (errno == ENOENT)
+        return FileIdentity{};
+    return Failure{"it cannot be looked at (" + system_reason() + ")"};
 }
 
-QString move_aside(const QString& path, const QString& label, const QString& stamp) {
+Result<FileContent> read_file(const QString& path) {
+    struct stat status {};
+    auto opened = open_for_reading(path, status);
+    if (!opened.ok())
+        return Failure{opened.error()};
+    const int fd = opened.value();
+    if (fd < 0)
+        return FileContent{};
+    FileContent content{true, {}, identity_of(status)};
+    // A file may grow while it is read: never more than the limit, whatever fstat said.
+    content.bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == content.bytes.size()) {
+            if (filled > max_data_file_size) {
+                ::close(fd);
+                return Failure{too_large()};
+            }
+            content.bytes.resize(std::min(filled * 2, max_data_file_size + 1));
+        }
+        auto got = read_some(fd, content.bytes.data() + filled, content.bytes.size() - filled);
+        if (!got.ok()) {
+            ::close(fd);
+            return Failure{got.error()};
+        }
+        if (got.value() == 0)
+            break;
+        filled += got.value();
+    }
+    ::close(fd);
+    content.bytes.resize(filled);
+    return content;
+}
+
+Result<std::unique_ptr<FileStream>> FileStream::open(const QString& path) {
+    struct stat status {};
+    auto opened = open_for_reading(path, status);
+    if (!opened.ok())
+        return Failure{opened.error()};
+    return std::unique_ptr<FileStream>(new FileStream(opened.value()));
+}
+
+FileStream::~FileStream() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+Result<std::string_view> FileStream::next_piece() {
+    if (fd_ < 0)
+        return std::string_view();
+    buffer_.resize(std::size_t{1} << 16);
+    auto got = read_some(fd_, buffer_.data(), buffer_.size());
+    if (!got.ok())
+        return Failure{got.error()};
+    read_ += got.value();
+    if (read_ > max_data_file_size)
+        return Failure{too_large()};
+    return std::string_view(buffer_.data(), got.value());
+}
+
+Result<Replacement> Replacement::write_aside(const QString& path, std::string_view bytes) {
+    auto target = file_behind_links(native(path));
+    if (!target.ok())
+        return Failure{"it cannot be written: " + target.error()};
+    struct stat old {};
+    const bool exists = ::stat(target.value().c_str(), &old) == 0;
+    // Only a regular file is ever replaced: a link to a device or a pipe must not get a
+    // file renamed over what it names.
+    if (exists && !S_ISREG(old.st_mode))
+        return Failure{"it cannot be written: " + not_a_file(old.st_mode)};
+    // One fixed name per file: a copy left by a killed save is the only thing there, and the
+    // next save of the same file clears it.
+    const std::string copy =
+        folder_of(target.value()) + "/." + name_of(target.value()) + ".kelvoth-new";
+    ::unlink(copy.c_str());
+    const mode_t mode = exists ? (old.st_mode & 07777) : 0666;
+    const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0)
+        return Failure{"it cannot be written (" + system_reason() + ")"};
+    if (exists)
+        ::fchmod(fd, old.st_mode & 07777); // the umask must not narrow what the user set
+    auto written = write_all(fd, bytes);
+    struct stat status {};
+    if (written.ok() && ::fstat(fd, &status) != 0)
+        written = Failure{system_reason()};
+    ::close(fd);
+    if (!written.ok()) {
+        ::unlink(copy.c_str());
+        return Failure{"it cannot be written (" + written.error() + ")"};
+    }
+    return Replacement(copy, target.value(), identity_of(status));
+}
+
+Replacement::Replacement(Replacement&& other) noexcept
+    : copy_(std::exchange(other.copy_, std::string()))
+    , target_(std::move(other.target_))
+    , identity_(other.identity_) {}
+
+Replacement::~Replacement() {
+    if (!copy_.empty())
+        ::unlink(copy_.c_str());
+}
+
+Result<void> Replacement::put_in_place() {
+    if (::rename(copy_.c_str(), target_.c_str()) != 0)
+        return Failure{"it cannot be written (" + system_reason() + ")"};
+    copy_.clear();
+    sync_folder(folder_of(target_));
+    return {};
+}
+
+Result<FileIdentity> replace_file(const QString& path, std::string_view bytes) {
+    auto replacement = Replacement::write_aside(path, bytes);
+    if (!replacement.ok())
+        return Failure{replacement.error()};
+    if (auto placed = replacement.value().put_in_place(); !placed.ok())
+        return Failure{placed.error()};
+    return replacement.value().identity();
+}
+
+Result<void> remove_file(const QString& path) {
+    const std::string file = native(path);
+    if (::unlink(file.c_str()) != 0 && errno != ENOENT)
+        return Failure{"it cannot be removed (" + system_reason() + ")"};
+    sync_folder(folder_of(file));
+    return {};
+}
+
+Result<QString> move_aside(const QString& path, const QString& label, const QString& stamp) {
     const QString base = path + "." + label + "-" + stamp;
     for (int attempt = 1; attempt < 100; ++attempt) {
         const QString target = attempt == 1 ? base : base + "-" + QString::number(attempt);
-        if (QFileInfo::exists(target))
+        const std::string to = native(target);
+        struct stat status {};
+        if (::lstat(to.c_str(), &status) == 0)
             continue;
         // Renaming keeps the bytes and everything about the file; a copy is the fallback
         // when the folder allows no rename (the original then stays too).
-        if (QFile::rename(path, target) || QFile::copy(path, target)) {
-            sync_folder_of(target);
+        if (::rename(native(path).c_str(), to.c_str()) == 0 || QFile::copy(path, target)) {
+            sync_folder(folder_of(to));
             return target;
         }
-        return {};
+        return Failure{"it could not be renamed (" + system_reason() + ")"};
     }
-    return {};
+    return Failure{"too many kept copies stand beside it already"};
 }

@@ -1,368 +1,413 @@
 #include "storage/history.h"
 
-#include "storage/json_reader.h"
 #include "storage/json_writer.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <unordered_set>
-
-using nlohmann::ordered_json;
 
 namespace {
 
-// Reads the history in one pass, handing each text on as it is decoded. Ten years of wrap-ups make
-// a file of several megabytes, and building a JSON tree of it first costs most of a wrap-up and of
-// opening the history window: the tree's object looks each new name up among all earlier
-// ones, and every text is copied twice. This reader takes only strict JSON holding an object
-// of arrays of texts, each date once; on anything else it gives up, and the tree reader
-// decides and words the reason, so both accept exactly the same files.
-class DirectReader {
-public:
-    explicit DirectReader(std::string_view text)
-        : text_(text) {}
-
-    // Hands the contents to `visitor`; false when the text is not strict JSON of the
-    // accepted shape, or names a date twice.
-    bool read(History::Visitor& visitor) {
-        std::unordered_set<std::string> dates;
-        skip_space();
-        if (!take('{'))
-            return false;
-        skip_space();
-        if (!take('}')) {
-            do {
-                skip_space();
-                if (!string() || !dates.insert(decoded_).second)
-                    return false;
-                visitor.date(decoded_);
-                skip_space();
-                if (!take(':'))
-                    return false;
-                skip_space();
-                if (!take('['))
-                    return false;
-                skip_space();
-                if (!take(']')) {
-                    do {
-                        skip_space();
-                        if (!string())
-                            return false;
-                        visitor.summary(decoded_);
-                        skip_space();
-                    } while (take(','));
-                    if (!take(']'))
-                        return false;
-                }
-                skip_space();
-            } while (take(','));
-            if (!take('}'))
-                return false;
-        }
-        skip_space();
-        return at_ == text_.size();
+// "a number", "an object": what a value in the written form is, for messages.
+std::string kind_of_written(std::string_view value) {
+    switch (value.empty() ? ' ' : value.front()) {
+    case '{': return "an object";
+    case '[': return "an array";
+    case '"': return "a text";
+    case 't': return "true";
+    case 'f': return "false";
+    case 'n': return "null";
+    default: return "a number";
     }
+}
 
-private:
-    bool take(char c) {
-        if (at_ < text_.size() && text_[at_] == c) {
-            ++at_;
-            return true;
-        }
-        return false;
-    }
-
-    void skip_space() {
-        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\n' ||
-                                      text_[at_] == '\r' || text_[at_] == '\t'))
-            ++at_;
-    }
-
-    unsigned char byte(std::size_t at) const { return static_cast<unsigned char>(text_[at]); }
-
-    // A JSON string, decoded to UTF-8 into decoded_, whose room is reused from string to
-    // string.
-    bool string() {
-        std::string& out = decoded_;
-        out.clear();
-        if (!take('"'))
-            return false;
-        for (;;) {
-            const std::size_t start = at_;
-            while (at_ < text_.size() && plain[byte(at_)])
-                ++at_;
-            if (at_ > start)
-                out.append(text_.data() + start, at_ - start);
-            if (at_ == text_.size())
-                return false;
-            const unsigned char c = byte(at_);
-            if (c == '"') {
-                ++at_;
-                return true;
-            }
-            if (c == '\\') {
-                if (!escape(out))
-                    return false;
-            } else if (c >= 0x80) {
-                if (!utf8_sequence(out))
-                    return false;
-            } else {
-                return false; // a control character must be escaped
-            }
-        }
-    }
-
-    bool escape(std::string& out) {
-        ++at_; // the backslash
-        if (at_ == text_.size())
-            return false;
-        const char c = text_[at_++];
-        switch (c) {
-        case '"': out += '"'; return true;
-        case '\\': out += '\\'; return true;
-        case '/': out += '/'; return true;
-        case 'b': out += '\b'; return true;
-        case 'f': out += '\f'; return true;
-        case 'n': out += '\n'; return true;
-        case 'r': out += '\r'; return true;
-        case 't': out += '\t'; return true;
-        case 'u': break;
-        default: return false;
-        }
-        std::uint32_t code_point = 0;
-        if (!hex4(code_point))
-            return false;
-        if (code_point >= 0xDC00 && code_point <= 0xDFFF)
-            return false; // a low surrogate alone
-        if (code_point >= 0xD800 && code_point <= 0xDBFF) {
-            std::uint32_t low = 0;
-            if (!take('\\') || !take('u') || !hex4(low) || low < 0xDC00 || low > 0xDFFF)
-                return false;
-            code_point = 0x10000 + ((code_point - 0xD800) << 10) + (low - 0xDC00);
-        }
-        append_utf8(out, code_point);
-        return true;
-    }
-
-    bool hex4(std::uint32_t& value) {
-        if (text_.size() - at_ < 4)
-            return false;
-        const std::int8_t a = hex_value[byte(at_)], b = hex_value[byte(at_ + 1)],
-                          c = hex_value[byte(at_ + 2)], d = hex_value[byte(at_ + 3)];
-        if ((a | b | c | d) < 0)
-            return false;
-        value = static_cast<std::uint32_t>(a << 12 | b << 8 | c << 4 | d);
-        at_ += 4;
-        return true;
-    }
-
-    static void append_utf8(std::string& out, std::uint32_t code_point) {
-        char bytes[4];
-        std::size_t length = 0;
-        if (code_point < 0x80) {
-            bytes[length++] = static_cast<char>(code_point);
-        } else if (code_point < 0x800) {
-            bytes[length++] = static_cast<char>(0xC0 | (code_point >> 6));
-            bytes[length++] = static_cast<char>(0x80 | (code_point & 0x3F));
-        } else if (code_point < 0x10000) {
-            bytes[length++] = static_cast<char>(0xE0 | (code_point >> 12));
-            bytes[length++] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-            bytes[length++] = static_cast<char>(0x80 | (code_point & 0x3F));
-        } else {
-            bytes[length++] = static_cast<char>(0xF0 | (code_point >> 18));
-            bytes[length++] = static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-            bytes[length++] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-            bytes[length++] = static_cast<char>(0x80 | (code_point & 0x3F));
-        }
-        out.append(bytes, length);
-    }
-
-    // Bytes that may stand unescaped in a string and end nothing: not a control
-    // character, '"', '\\' or the start of a multi-byte sequence.
-    static constexpr std::array<bool, 256> plain = [] {
-        std::array<bool, 256> table{};
-        for (int c = 0x20; c < 0x80; ++c)
-            table[c] = c != '"' && c != '\\';
-        return table;
-    }();
-    static constexpr std::array<std::int8_t, 256> hex_value = [] {
-        std::array<std::int8_t, 256> table{};
-        for (auto& value : table)
-            value = -1;
-        for (int c = 0; c < 10; ++c)
-            table['0' + c] = static_cast<std::int8_t>(c);
-        for (int c = 0; c < 6; ++c)
-            table['a' + c] = table['A' + c] = static_cast<std::int8_t>(10 + c);
-        return table;
-    }();
-
-    // One well-formed UTF-8 sequence (no overlong forms, surrogates or values past
-    // U+10FFFF), copied as it is.
-    bool utf8_sequence(std::string& out) {
-        const unsigned char lead = byte(at_);
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;
-        } else {
-            return false;
-        }
-        if (text_.size() - at_ < length)
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const unsigned char next = byte(at_ + k);
-            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
-                return false;
-        }
-        out.append(text_.data() + at_, length);
-        at_ += length;
-        return true;
-    }
-
-    std::string_view text_;
-    std::size_t at_ = 0;
-    std::string decoded_;
-};
-
-// Keeps what a reading hands over, as History's days.
-class DayCollector final : public History::Visitor {
-public:
-    void date(std::string_view date) override { days.push_back({std::string(date), {}}); }
-    void summary(std::string_view summary) override { days.back().summaries.emplace_back(summary); }
-    void restart() override { days.clear(); }
-
-    std::vector<History::Day> days;
-};
+std::string not_an_array(std::string_view date, const std::string& kind) {
+    return "the entry for " + quoted_for_message(date) + " is not an array: it holds " + kind;
+}
 
 } // namespace
 
+// Keeps each member of the top object with its value in the written form, whatever it holds.
+class History::Reader final : public JsonHandler {
+public:
+    explicit Reader(std::vector<Member>& members)
+        : members_(members) {}
+
+    bool begin_object() override {
+        if (!in_document_)
+            return in_document_ = true;
+        return value_.begin_object();
+    }
+    bool name(std::string& name) override {
+        if (value_.depth() > 0)
+            return value_.name(name);
+        date_ = std::move(name);
+        return true;
+    }
+    bool end_object() override {
+        if (value_.depth() == 0)
+            return true; // the end of the document
+        value_.end_object();
+        return value_ended();
+    }
+    bool begin_array() override { return in_document() && value_.begin_array(); }
+    bool end_array() override {
+        value_.end_array();
+        return value_ended();
+    }
+    bool text(std::string& text) override {
+        return in_document() && value_.text(text) && value_ended();
+    }
+    bool number(const JsonNumber& number) override {
+        return in_document() && value_.number(number) && value_ended();
+    }
+    bool boolean(bool value) override {
+        return in_document() && value_.boolean(value) && value_ended();
+    }
+    bool null() override { return in_document() && value_.null() && value_ended(); }
+
+private:
+    bool in_document() { return in_document_ || refuse("its content is not a JSON object"); }
+
+    bool value_ended() {
+        if (value_.depth() == 0)
+            members_.push_back({std::move(date_), std::exchange(written_, std::string())});
+        return true;
+    }
+
+    std::vector<Member>& members_;
+    bool in_document_ = false;
+    std::string date_;
+    std::string written_;
+    WrittenForm value_{written_};
+};
+
 Result<History> History::read(std::string_view bytes) {
-    DayCollector collector;
-    if (!DirectReader(bytes).read(collector))
-        return read_tree(bytes);
     History history;
-    history.days_ = std::move(collector.days);
-    return Result<History>::success(std::move(history));
+    Reader reader(history.members_);
+    BytesInMemory source(bytes);
+    if (auto read = read_json(source, reader); !read.ok())
+        return Failure{read.error()};
+    return history;
 }
 
-std::optional<std::string> History::visit(std::string_view bytes, Visitor& visitor) {
-    if (DirectReader(bytes).read(visitor))
-        return std::nullopt;
-    const auto history = read_tree(bytes);
-    if (!history.ok())
-        return history.error();
-    visitor.restart();
-    for (const Day& day : history.value().days()) {
-        visitor.date(day.date);
-        for (const std::string& summary : day.summaries)
-            visitor.summary(summary);
+Result<void> History::file(std::string_view date, const std::vector<std::string>& summaries) {
+    std::string added;
+    for (const std::string& summary : summaries) {
+        if (!added.empty())
+            added += ", ";
+        append_json_string(added, summary);
     }
-    return std::nullopt;
-}
-
-// The strict tree reader: slower, but it words every refusal.
-Result<History> History::read_tree(std::string_view bytes) {
-    auto parsed = parse_json_document(bytes);
-    if (!parsed.ok())
-        return Result<History>::failure(parsed.error());
-    const ordered_json& document = parsed.value();
-    if (!document.is_object())
-        return Result<History>::failure("its content is not a JSON object");
-
-    History history;
-    history.days_.reserve(document.size());
-    for (const auto& [date, summaries] : document.items()) {
-        if (!summaries.is_array())
-            return Result<History>::failure("the entry for " + quoted_for_message(date) +
-                                            " is not an array");
-        Day day{date, {}};
-        day.summaries.reserve(summaries.size());
-        for (std::size_t i = 0; i < summaries.size(); ++i) {
-            if (!summaries[i].is_string())
-                return Result<History>::failure("entry " + std::to_string(i + 1) + " under " +
-                                                quoted_for_message(date) + " is not a text");
-            day.summaries.push_back(summaries[i].get<std::string>());
-        }
-        history.days_.push_back(std::move(day));
+    // Today is nearly always the last date, so look from the end.
+    const auto member = std::find_if(members_.rbegin(), members_.rend(),
+                                     [date](const Member& m) { return m.date == date; });
+    if (member == members_.rend()) {
+        members_.push_back({std::string(date), "[" + added + "]"});
+        return {};
     }
-    return Result<History>::success(std::move(history));
+    std::string& value = member->value;
+    if (value.front() != '[')
+        return Failure{not_an_array(date, kind_of_written(value))};
+    if (!added.empty())
+        value.insert(value.size() - 1, value.size() == 2 ? added : ", " + added);
+    return {};
 }
 
 std::string History::write() const {
-    // Room for the usual case, all texts ASCII: one allocation instead of a dozen copies.
     std::size_t size = 2;
-    for (const Day& day : days_) {
-        size += day.date.size() + 8;
-        for (const std::string& summary : day.summaries)
-            size += summary.size() + 4;
-    }
+    for (const Member& member : members_)
+        size += member.date.size() + member.value.size() + 8;
     std::string out;
     out.reserve(size);
     out += '{';
-    for (std::size_t d = 0; d < days_.size(); ++d) {
-        if (d > 0)
+    for (const Member& member : members_) {
+        if (out.size() > 1)
             out += ", ";
-        append_json_string(out, days_[d].date);
-        out += ": [";
-        const auto& summaries = days_[d].summaries;
-        for (std::size_t i = 0; i < summaries.size(); ++i) {
-            if (i > 0)
-                out += ", ";
-            append_json_string(out, summaries[i]);
-        }
-        out += ']';
+        append_json_string(out, member.date);
+        out += ": ";
+        out += member.value;
     }
     out += '}';
     return out;
 }
 
-void History::file(const std::string& date, const std::vector<std::string>& summaries) {
-    // Today is nearly always the last date, so look from the end.
-    auto day = std::find_if(days_.rbegin(), days_.rend(),
-                            [&date](const Day& candidate) { return candidate.date == date; });
-    std::vector<std::string>* target = nullptr;
-    if (day == days_.rend()) {
-        days_.push_back({date, {}});
-        target = &days_.back().summaries;
-    } else {
-        target = &day->summaries;
-    }
-    target->insert(target->end(), summaries.begin(), summaries.end());
+namespace {
+
+// Bytes that stand in a written string as they are: printable ASCII but '"' and '\'.
+constexpr std::array<bool, 256> stands_as_is = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0x20; c < 0x7F; ++c)
+        table[c] = c != '"' && c != '\\';
+    return table;
+}();
+
+bool follows(std::string_view bytes, std::size_t at, std::string_view what) {
+    return at <= bytes.size() && bytes.substr(at).starts_with(what);
 }
 
-std::string history_text(const History& history) {
-    std::size_t size = 0;
-    for (const History::Day& day : history.days()) {
-        size += day.date.size() + 3;
-        for (const std::string& summary : day.summaries)
-            size += summary.size() + 5;
+// Four lowercase hexadecimal digits at `at`, as the writer writes them.
+bool lower_hex4(std::string_view bytes, std::size_t at, std::uint32_t& unit) {
+    if (at + 4 > bytes.size())
+        return false;
+    unit = 0;
+    for (std::size_t k = at; k < at + 4; ++k) {
+        const char c = bytes[k];
+        if (c >= '0' && c <= '9')
+            unit = unit << 4 | static_cast<std::uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            unit = unit << 4 | static_cast<std::uint32_t>(c - 'a' + 10);
+        else
+            return false;
     }
-    std::string text;
-    text.reserve(size);
-    for (const History::Day& day : history.days()) {
-        text += day.date;
-        text += ":\n";
-        for (const std::string& summary : day.summaries) {
-            text += "  - ";
-            text += summary;
-            text += '\n';
+    return true;
+}
+
+// The \u escape at `at` (its backslash) is one the writer makes: never for printable ASCII
+// or a character with a short escape, surrogates only as a pair. Returns its length, or 0.
+std::size_t written_u_escape(std::string_view bytes, std::size_t at) {
+    std::uint32_t unit = 0;
+    if (!lower_hex4(bytes, at + 2, unit))
+        return 0;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        std::uint32_t low = 0;
+        if (!follows(bytes, at + 6, "\\u") || !lower_hex4(bytes, at + 8, low) || low < 0xDC00 ||
+            low > 0xDFFF)
+            return 0;
+        return 12;
+    }
+    const bool short_escape_exists =
+        unit == '\b' || unit == '\t' || unit == '\n' || unit == '\f' || unit == '\r';
+    if ((unit >= 0x20 && unit < 0x7F) || (unit >= 0xDC00 && unit <= 0xDFFF) || short_escape_exists)
+        return 0;
+    return 6;
+}
+
+// Just past the written string that starts at `at`; npos when there is none, or it is not
+// exactly as the writer writes it.
+std::size_t written_string_end(std::string_view bytes, std::size_t at) {
+    if (!follows(bytes, at, "\""))
+        return std::string_view::npos;
+    ++at;
+    for (;;) {
+        while (at < bytes.size() && stands_as_is[static_cast<unsigned char>(bytes[at])])
+            ++at;
+        if (at + 1 >= bytes.size())
+            return follows(bytes, at, "\"") ? at + 1 : std::string_view::npos;
+        const char c = bytes[at];
+        if (c == '"')
+            return at + 1;
+        if (c != '\\')
+            return std::string_view::npos;
+        const char escaped = bytes[at + 1];
+        if (std::string_view("\"\\bfnrt").find(escaped) != std::string_view::npos) {
+            at += 2;
+            continue;
         }
-        text += '\n';
+        const std::size_t length = escaped == 'u' ? written_u_escape(bytes, at) : 0;
+        if (length == 0)
+            return std::string_view::npos;
+        at += length;
     }
+}
+
+// Where one date's array ends in written bytes, as a scan finds it.
+struct WrittenDay {
+    std::string_view date; // as written, quotes included
+    std::size_t close;     // at its array's ']'
+    bool empty;
+};
+
+// Scans an object of arrays of written strings, each date once, to its last byte.
+std::optional<std::vector<WrittenDay>> scan_written_history(std::string_view bytes) {
+    std::vector<WrittenDay> days;
+    std::unordered_set<std::string_view> dates;
+    if (follows(bytes, 0, "{}"))
+        return bytes.size() == 2 ? std::optional(days) : std::nullopt;
+    if (!follows(bytes, 0, "{"))
+        return std::nullopt;
+    std::size_t at = 1;
+    for (;;) {
+        const std::size_t date_end = written_string_end(bytes, at);
+        if (date_end == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view date = bytes.substr(at, date_end - at);
+        // The written form of a text is unique, so equal dates are equal bytes.
+        if (!dates.insert(date).second || !follows(bytes, date_end, ": ["))
+            return std::nullopt;
+        at = date_end + 3;
+        const bool empty = follows(bytes, at, "]");
+        while (!follows(bytes, at, "]")) {
+            at = written_string_end(bytes, at);
+            if (at == std::string_view::npos)
+                return std::nullopt;
+            if (follows(bytes, at, ", "))
+                at += 2;
+            else if (!follows(bytes, at, "]"))
+                return std::nullopt;
+        }
+        days.push_back({date, at, empty});
+        ++at;
+        if (follows(bytes, at, "}"))
+            return at + 1 == bytes.size() ? std::optional(days) : std::nullopt;
+        if (!follows(bytes, at, ", "))
+            return std::nullopt;
+        at += 2;
+    }
+}
+
+} // namespace
+
+std::optional<std::string> file_in_written_form(std::string_view bytes, std::string_view date,
+                                                const std::vector<std::string>& summaries) {
+    const auto days = scan_written_history(bytes);
+    if (!days)
+        return std::nullopt;
+    std::string written_date;
+    append_json_string(written_date, date);
+    std::string added;
+    for (const std::string& summary : summaries) {
+        if (!added.empty())
+            added += ", ";
+        append_json_string(added, summary);
+    }
+    std::string out;
+    out.reserve(bytes.size() + written_date.size() + added.size() + 8);
+    const auto today = std::find_if(days->rbegin(), days->rend(), [&](const WrittenDay& day) {
+        return day.date == written_date;
+    });
+    if (today != days->rend()) {
+        out.append(bytes.substr(0, today->close));
+        if (!today->empty && !added.empty())
+            out += ", ";
+        out += added;
+        out.append(bytes.substr(today->close));
+        return out;
+    }
+    out.append(bytes.substr(0, bytes.size() - 1));
+    if (!days->empty())
+        out += ", ";
+    out += written_date;
+    out += ": [";
+    out += added;
+    out += "]}";
+    return out;
+}
+
+namespace {
+
+// Hands on dates and summaries of an object of arrays of texts, refusing anything else with
+// what stands where.
+class ShownHistoryReader final : public JsonHandler {
+public:
+    explicit ShownHistoryReader(HistoryVisitor& visitor)
+        : visitor_(visitor) {}
+
+    bool begin_object() override {
+        if (at_ == At::document)
+            return at_ = At::date, true;
+        return misplaced("an object");
+    }
+    bool name(std::string& name) override {
+        date_ = std::move(name);
+        visitor_.date(date_);
+        at_ = At::value;
+        return true;
+    }
+    bool end_object() override { return true; }
+    bool begin_array() override {
+        if (at_ != At::value)
+            return misplaced("an array");
+        at_ = At::summaries;
+        entries_ = 0;
+        return true;
+    }
+    bool end_array() override {
+        at_ = At::date;
+        return true;
+    }
+    bool text(std::string& text) override {
+        if (at_ != At::summaries)
+            return misplaced("a text");
+        ++entries_;
+        visitor_.summary(text);
+        return true;
+    }
+    bool number(const JsonNumber&) override { return misplaced("a number"); }
+    bool boolean(bool value) override { return misplaced(value ? "true" : "false"); }
+    bool null() override { return misplaced("null"); }
+
+private:
+    enum class At { document, date, value, summaries };
+
+    bool misplaced(const std::string& kind) {
+        switch (at_) {
+        case At::document: return refuse("its content is not a JSON object");
+        case At::value: return refuse(not_an_array(date_, kind));
+        default:
+            return refuse("entry " + std::to_string(entries_ + 1) + " under " +
+                          quoted_for_message(date_) + " is not a text: it is " + kind);
+        }
+    }
+
+    HistoryVisitor& visitor_;
+    At at_ = At::document;
+    std::string date_;
+    std::size_t entries_ = 0;
+};
+
+} // namespace
+
+Result<void> visit_history(ByteSource& source, HistoryVisitor& visitor) {
+    ShownHistoryReader reader(visitor);
+    return read_json(source, reader);
+}
+
+HistoryText::HistoryText(Breaks breaks, std::function<void(std::string_view)> take_piece,
+                         std::size_t piece_size)
+    : breaks_(breaks)
+    , take_piece_(std::move(take_piece))
+    , piece_size_(piece_size) {
+    piece_.reserve(piece_size_ + 256);
+}
+
+void HistoryText::date(std::string_view date) {
+    if (any_date_)
+        piece_ += breaks_.date_end; // the previous date's empty line
+    any_date_ = true;
+    piece_ += date;
+    piece_ += ':';
+    piece_ += breaks_.line;
+    hand_on_if_full();
+}
+
+void HistoryText::summary(std::string_view summary) {
+    piece_ += "  - ";
+    piece_ += summary;
+    piece_ += breaks_.line;
+    hand_on_if_full();
+}
+
+void HistoryText::finish() {
+    if (any_date_)
+        piece_ += breaks_.date_end;
+    take_piece_(piece_);
+    piece_.clear();
+}
+
+void HistoryText::hand_on_if_full() {
+    if (piece_.size() < piece_size_)
+        return;
+    take_piece_(piece_);
+    piece_.clear();
+}
+
+Result<std::string> history_text(std::string_view bytes) {
+    std::string text;
+    HistoryText builder(HistoryText::plain, [&text](std::string_view piece) { text += piece; });
+    BytesInMemory source(bytes);
+    if (auto read = visit_history(source, builder); !read.ok())
+        return Failure{read.error()};
+    builder.finish();
     return text;
 }

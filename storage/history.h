@@ -1,52 +1,89 @@
 #pragma once
 
+#include "storage/json_reader.h"
 #include "storage/result.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The history file: completion summaries filed by date, dates in the order first filed.
-//
-// Accepted shape: an object whose every member is an array of texts. The wrap-up and the
-// history window both read through here, so they agree on what a damaged file is.
+// The history file: completion summaries filed by date, an object whose members are the dates
+// in the order first filed, each holding an array of texts.
+
+// The file as the wrap-up rewrites it. Any object is taken, and every member's value is carried
+// through unchanged, in the written form; filing only needs the date's value, when there is
+// one, to be an array.
 class History {
 public:
-    struct Day {
-        std::string date; // "%Y-%m-%d"
-        std::vector<std::string> summaries;
-    };
-
-    // Is handed a history's dates, each followed by its summaries, in file order.
-    class Visitor {
-    public:
-        virtual ~Visitor() = default;
-        virtual void date(std::string_view date) = 0;
-        virtual void summary(std::string_view summary) = 0;
-        // Drop everything handed so far: the reading starts again from the first date.
-        virtual void restart() = 0;
-    };
-
     static Result<History> read(std::string_view bytes);
-    // Reads as read() does, accepting and refusing the same files, but hands the contents
-    // to `visitor` instead of keeping them: for the history window, which needs ten years of
-    // summaries only once. Gives the reason for a refusal, after which whatever the visitor
-    // was handed is to be dropped.
-    static std::optional<std::string> visit(std::string_view bytes, Visitor& visitor);
+
+    // Appends the summaries to the date's array, adding the date at the end when new. Fails,
+    // changing nothing, when the date holds something other than an array.
+    Result<void> file(std::string_view date, const std::vector<std::string>& summaries);
 
     std::string write() const;
 
-    // Appends the summaries to the date's array, adding the date at the end when new.
-    void file(const std::string& date, const std::vector<std::string>& summaries);
-
-    const std::vector<Day>& days() const { return days_; }
-
 private:
-    static Result<History> read_tree(std::string_view bytes);
+    class Reader;
+    struct Member {
+        std::string date;
+        std::string value; // in the written form
+    };
 
-    std::vector<Day> days_;
+    std::vector<Member> members_;
 };
 
-// The history window's text: "2026-12-15:\n  - summary\n\n" for each date, in file order.
-std::string history_text(const History& history);
+// When `bytes` are exactly in the written form of an object of arrays of texts, with no date
+// twice: the bytes that read(), file() and write() would give, found without decoding and
+// encoding again what is already there. Otherwise nullopt, and the long way serves.
+std::optional<std::string> file_in_written_form(std::string_view bytes, std::string_view date,
+                                                const std::vector<std::string>& summaries);
+
+// The file as the history window shows it: only an object whose every member is an array of
+// texts. Is handed the dates, each followed by its summaries, in file order.
+class HistoryVisitor {
+public:
+    virtual ~HistoryVisitor() = default;
+    virtual void date(std::string_view date) = 0;
+    virtual void summary(std::string_view summary) = 0;
+};
+
+// Reads the file for showing. A refusal says which date holds what; whatever the visitor was
+// handed before it is then to be dropped.
+Result<void> visit_history(ByteSource& source, HistoryVisitor& visitor);
+
+// The history's text: for each date "2026-12-15:", a line break, "  - <summary>" and a line
+// break for each summary, and one empty line. Built as the file is read and handed on in
+// pieces of about `piece_size` bytes, so that ten years of history need not be held twice.
+class HistoryText final : public HistoryVisitor {
+public:
+    // What ends a line within a date, and what ends a date's empty last line: "\n" and "\n"
+    // for the plain text; a text area keeps a date as one paragraph with line separators.
+    struct Breaks {
+        std::string_view line;
+        std::string_view date_end;
+    };
+    static constexpr Breaks plain{"\n", "\n"};
+
+    HistoryText(Breaks breaks, std::function<void(std::string_view)> take_piece,
+                std::size_t piece_size = 1 << 16);
+
+    void date(std::string_view date) override;
+    void summary(std::string_view summary) override;
+    // Hands on the rest; call once the reading has succeeded.
+    void finish();
+
+private:
+    void hand_on_if_full();
+
+    Breaks breaks_;
+    std::function<void(std::string_view)> take_piece_;
+    std::size_t piece_size_;
+    std::string piece_;
+    bool any_date_ = false;
+};
+
+// The whole text at once, with "\n" line breaks.
+Result<std::string> history_text(std::string_view bytes);

@@ -2,80 +2,129 @@
 #include "app/todo_app.h"
 
 #include "app/list_box.h"
-#include "storage/file_io.h"
 #include "storage/history.h"
 #include "storage/history_window.h"
+#include "storage/wrap_up_record.h"
+
+namespace {
+
+QString details(const std::string& reason) {
+    return QStringLiteral("\nDetails: %1.").arg(QString::fromStdString(reason));
+}
+
+} // namespace
 
 void ToDoApp::wrap_up() {
-    const std::optional<HistoryBefore> before = file_completed_in_history();
-    if (!before)
-        return;
+    const auto history_before = file_completed_in_history();
+    if (!history_before.ok())
+        return; // reported; nothing changed
     const QStringList shown = completed_listbox->rows();
-    std::vector<std::string> summaries = std::move(completed_tasks);
+    std::vector<std::string> filed = std::exchange(completed_tasks, {});
     completed_listbox->clear();
-    completed_tasks.clear();
 
-    const std::optional<std::string> problem = write_saved_state();
-    if (!problem)
+    const auto saved = write_saved_state();
+    if (!saved.ok())
+        undo_wrap_up(history_before.value(), std::move(filed), shown, saved.error());
+}
+
+void ToDoApp::save_to_history() {
+    (void)file_completed_in_history(); // reports its own failure
+}
+
+// Files the completed summaries under today's date, leaving the record of a wrap-up in
+// progress (see WrapUpRecord) for the saved state to follow. Gives the history as it was.
+Result<FileContent> ToDoApp::file_completed_in_history() {
+    const auto fail = [this](const QString& why, const QString& next_step,
+                             const std::string& reason) {
+        report_error(QStringLiteral("Wrap-up Failed"),
+                     QStringLiteral("Today's tasks could not be filed in %1: %2.\n\nNothing was "
+                                    "changed: the completed tasks stay in the list and in %3. "
+                                    "%4")
+                             .arg(historical_file_name, why, file_name, next_step) +
+                         details(reason));
+        return Failure{reason};
+    };
+    const QString repair = QStringLiteral("Repair that file or move it away, then wrap up again.");
+    const QString retry = QStringLiteral("Make room or fix the file's permissions, then wrap up "
+                                         "again.");
+
+    auto history_before = read_file(historical_file_name);
+    if (!history_before.ok())
+        return fail(QStringLiteral("that file cannot be read"), repair, history_before.error());
+    const std::string_view old_bytes = history_before.value().exists
+                                           ? std::string_view(history_before.value().bytes)
+                                           : std::string_view("{}");
+    const std::string today =
+        services_.clock->local_now().date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+
+    // A file the program wrote itself is extended in place; anything else is read and written
+    // again in full.
+    std::optional<std::string> filed = file_in_written_form(old_bytes, today, completed_tasks);
+    if (!filed) {
+        auto history = History::read(old_bytes);
+        if (!history.ok())
+            return fail(QStringLiteral("that file cannot be read"), repair, history.error());
+        if (auto added = history.value().file(today, completed_tasks); !added.ok())
+            return fail(QStringLiteral("that file holds something else under today's date"), repair,
+                        added.error());
+        filed = history.value().write();
+    }
+    if (filed->size() > max_data_file_size)
+        return fail(QStringLiteral("the file would grow too large"),
+                    QStringLiteral("Move that file away to start a new history, then wrap up "
+                                   "again."),
+                    "it would be larger than " + std::to_string(max_data_file_size >> 20) + " MB");
+
+    auto replacement = Replacement::write_aside(historical_file_name, *filed);
+    if (!replacement.ok())
+        return fail(QStringLiteral("that file cannot be written"), retry, replacement.error());
+    const WrapUpRecord record{replacement.value().identity(),
+                              SavedState{to_do_list.tasks(), {}}.write()};
+    if (auto recorded = replace_file(wrap_up_record_name_, record.write()); !recorded.ok())
+        return fail(QStringLiteral("its folder cannot be written"), retry, recorded.error());
+    if (auto placed = replacement.value().put_in_place(); !placed.ok()) {
+        (void)remove_file(wrap_up_record_name_);
+        return fail(QStringLiteral("that file cannot be written"), retry, placed.error());
+    }
+    wrap_up_record_left_ = true;
+    return history_before;
+}
+
+// The saved state could not follow the history. Putting the history back makes the two agree
+// again; when even that fails, the summaries stay filed, and the record of the wrap-up makes
+// sure the saved state drops them before anything could file them again.
+void ToDoApp::undo_wrap_up(const FileContent& history_before, std::vector<std::string> filed,
+                           const QStringList& shown, const std::string& reason) {
+    const auto restored = history_before.exists
+                              ? replace_file(historical_file_name, history_before.bytes).ok()
+                              : remove_file(historical_file_name).ok();
+    if (!restored) {
+        report_error(QStringLiteral("Save Failed"),
+                     QStringLiteral("Today's tasks were filed in %1, but %2 could not be updated "
+                                    "to match.\n\nThey will not be filed twice: the next add, "
+                                    "delete, \"DONE!!!\" or cancel, or the next start, brings %2 "
+                                    "up to date.")
+                             .arg(historical_file_name, file_name) +
+                         details(reason));
         return;
-    // All or nothing: with the saved tasks still listing the summaries, keeping them in
-    // the history too would file them twice at the next wrap-up.
-    restore_history(*before);
-    completed_tasks = std::move(summaries);
+    }
+    if (remove_file(wrap_up_record_name_).ok())
+        wrap_up_record_left_ = false;
+    completed_tasks = std::move(filed);
     completed_listbox->addItems(shown);
     report_error(QStringLiteral("Wrap-up Failed"),
-                 QStringLiteral("The tasks could not be saved to %1: %2.\n\n"
-                                "The wrap-up was undone; nothing was filed.")
-                     .arg(file_name, QString::fromStdString(*problem)));
-}
-
-void ToDoApp::save_to_history() { file_completed_in_history(); }
-
-std::optional<ToDoApp::HistoryBefore> ToDoApp::file_completed_in_history() {
-    const auto fail = [this](const std::string& reason) {
-        report_error(QStringLiteral("Wrap-up Failed"),
-                     QStringLiteral("The day could not be filed in %1: %2.\n\nNothing was changed.")
-                         .arg(historical_file_name, QString::fromStdString(reason)));
-        return std::nullopt;
-    };
-    auto file = read_file(historical_file_name);
-    if (!file.ok())
-        return fail(file.error());
-    History history;
-    if (file.value()) {
-        auto parsed = History::read(*file.value());
-        if (!parsed.ok())
-            return fail(parsed.error());
-        history = std::move(parsed).value();
-    }
-    const QString today =
-        services_.clock->local_now().date().toString(QStringLiteral("yyyy-MM-dd"));
-    history.file(today.toStdString(), completed_tasks);
-    if (const auto problem = replace_file(historical_file_name, history.write()))
-        return fail(*problem);
-    return HistoryBefore{std::move(file).value()};
-}
-
-void ToDoApp::restore_history(const HistoryBefore& before) {
-    const auto problem = before.bytes ? replace_file(historical_file_name, *before.bytes)
-                                      : remove_file(historical_file_name);
-    if (problem)
-        report_error(QStringLiteral("Wrap-up Failed"),
-                     QStringLiteral("The history in %1 could not be restored: %2.\n\n"
-                                    "Today's summaries stay in the completed list and may be "
-                                    "filed there a second time.")
-                         .arg(historical_file_name, QString::fromStdString(*problem)));
+                 QStringLiteral("Today's tasks could not be filed: %1 could not be updated to "
+                                "match %2.\n\nThe wrap-up was undone, so nothing was filed and "
+                                "the completed tasks stay in the list. Make room or fix the "
+                                "file's permissions, then wrap up again.")
+                         .arg(file_name, historical_file_name) +
+                     details(reason));
 }
 
 void ToDoApp::show_historical_data() {
     auto* window = new HistoryWindow(root);
     selection.add(window->text_area());
-    auto file = read_file(historical_file_name);
-    if (!file.ok()) {
-        window->show_error(historical_file_name, file.error());
-    } else if (std::optional<std::string> bytes = std::move(file).value()) {
-        if (const auto problem = window->show_history(std::move(*bytes)))
-            window->show_error(historical_file_name, *problem);
-    }
+    if (auto shown = window->show_history(historical_file_name); !shown.ok())
+        window->show_error(historical_file_name, shown.error());
     window->show();
 }

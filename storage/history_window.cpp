@@ -1,6 +1,7 @@
 #include "storage/history_window.h"
 
 #include "app/placement.h"
+#include "storage/file_io.h"
 #include "storage/history.h"
 
 #include <QFontMetrics>
@@ -57,60 +58,37 @@ HistoryWindow::HistoryWindow(QWidget* main_window)
     connect(close_button_, &QPushButton::clicked, this, &QWidget::close);
 }
 
-namespace {
-
-// The area's text, built as the file is read. Ten years of history are some 44,000 lines;
-// a text document spends about 200 bytes on each paragraph besides its text, so each date is
-// one paragraph whose lines end in line separators. The area reads the same: toPlainText()
-// gives "\n" for every separator, so its text is exactly history_text().
-class AreaText final : public History::Visitor {
-public:
-    // The file is about as long as the text in UTF-16 units: a little room to spare, as
-    // unused room costs address space only.
-    explicit AreaText(std::size_t file_size) {
-        text_.reserve(qsizetype(file_size + file_size / 8));
-    }
-
-    void date(std::string_view date) override {
-        if (dates_++ > 0)
-            text_ += QChar::ParagraphSeparator; // ends the previous date's empty line
-        text_ += QString::fromUtf8(date.data(), qsizetype(date.size()));
-        text_ += QLatin1Char(':');
-        text_ += QChar::LineSeparator;
-    }
-    void summary(std::string_view summary) override {
-        text_ += QLatin1String("  - ");
-        text_ += QString::fromUtf8(summary.data(), qsizetype(summary.size()));
-        text_ += QChar::LineSeparator;
-    }
-    void restart() override {
-        text_.clear();
-        dates_ = 0;
-    }
-
-    QString take() {
-        if (dates_ > 0)
-            text_ += QChar::ParagraphSeparator;
-        return std::move(text_);
-    }
-
-private:
-    QString text_;
-    int dates_ = 0;
-};
-
-} // namespace
-
-std::optional<std::string> HistoryWindow::show_history(std::string bytes) {
-    AreaText text(bytes.size());
-    if (auto problem = History::visit(bytes, text))
-        return problem;
-    std::string().swap(bytes); // not held while the area makes its own copy
-    text_area_->setPlainText(text.take());
-    return std::nullopt;
+Result<void> HistoryWindow::show_history(const QString& path) {
+    auto file = FileStream::open(path);
+    if (!file.ok())
+        return Failure{file.error()};
+    if (!file.value()->exists())
+        return {};
+    // Ten years of history are some 44,000 lines, and a text document spends about 200 bytes on
+    // each paragraph besides its text: each date is one paragraph, its lines ended by line
+    // separators. The text goes into the document piece by piece as the file is read, so that
+    // neither the file nor the whole text is held beside it; one edit block lays it out once.
+    QTextDocument* document = text_area_->document();
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    HistoryText text({"\u2028", "\u2029"}, [&cursor](std::string_view piece) {
+        cursor.insertText(QString::fromUtf8(piece.data(), qsizetype(piece.size())));
+    });
+    auto read = visit_history(*file.value(), text);
+    if (read.ok())
+        text.finish();
+    cursor.endEditBlock();
+    if (!read.ok())
+        document->clear();
+    document->setUndoRedoEnabled(true);
+    return read;
 }
 
 void HistoryWindow::show_error(const QString& path, const std::string& reason) {
-    text_area_->setPlainText(QStringLiteral("The history in %1 could not be read: %2.")
-                                 .arg(path, QString::fromStdString(reason)));
+    text_area_->setPlainText(
+        QStringLiteral("The history in %1 could not be read, so it cannot be shown here. The file "
+                       "was not changed: repair it or move it away, then open this window "
+                       "again.\nDetails: %2.")
+            .arg(path, QString::fromStdString(reason)));
 }

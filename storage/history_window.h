@@ -1,8 +1,9 @@
 #pragma once
 
+#include "storage/result.h"
+
 #include <QWidget>
 
-#include <optional>
 #include <string>
 
 class QPlainTextEdit;
@@ -14,10 +15,9 @@ class HistoryWindow : public QWidget {
 public:
     explicit HistoryWindow(QWidget* main_window);
 
-    // Fills the area with the text history_text() gives for the history file's `bytes`,
-    // which are let go once read; or gives the reason the file is refused, leaving the area
-    // empty.
-    std::optional<std::string> show_history(std::string bytes);
+    // Fills the area with the history file's text as it is read, a piece at a time; without a
+    // file the area stays empty. On a refusal the area is left empty and the reason given.
+    Result<void> show_history(const QString& path);
     void show_error(const QString& path, const std::string& reason);
 
     QPlainTextEdit* text_area() const { return text_area_; }

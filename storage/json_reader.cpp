@@ -1,76 +1,321 @@
 #include "storage/json_reader.h"
 
-#include <set>
-#include <string>
+#include "storage/json_writer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
 
 // No data file of ours nests deeper than three levels. Far deeper is damage or a hostile
-// edit, and the parser would build all of it first: a 50 MB file of "[" takes gigabytes
-// and over a minute. Parsing stops as soon as a value opens below this level.
+// edit; stopping there keeps the reader's own bookkeeping small.
 constexpr int max_depth = 512;
 
-struct TooDeep {};
-
-// Watches the parse: stops it below max_depth, and notes a name that stands twice in one
-// object (the library would keep the last of the two; we want to know instead).
-class DocumentCheck {
+// Where the reading is: the source's current piece, the byte, line and column reached, and
+// why the input ended early (a byte-order mark, a NUL byte, a failed read).
+class Cursor {
 public:
-    bool operator()(int depth, nlohmann::ordered_json::parse_event_t event,
-                    nlohmann::ordered_json& parsed) {
-        using Event = nlohmann::ordered_json::parse_event_t;
-        switch (event) {
-        case Event::object_start:
-            if (depth >= max_depth)
-                throw TooDeep{};
-            open_objects_.emplace_back();
-            break;
-        case Event::array_start:
-            if (depth >= max_depth)
-                throw TooDeep{};
-            break;
-        case Event::object_end: open_objects_.pop_back(); break;
-        case Event::key:
-            if (!open_objects_.back().insert(parsed.get<std::string>()).second &&
-                duplicate_.empty())
-                duplicate_ = parsed.get<std::string>();
-            break;
-        default: break;
+    explicit Cursor(ByteSource& source)
+        : source_(source) {}
+
+    bool at_end() {
+        while (at_ >= piece_.size()) {
+            if (ended_)
+                return true;
+            if (nul_ahead_) {
+                nul_ = "it is not valid JSON: a NUL byte stands at byte " +
+                       std::to_string(before_piece_ + at_ + 1) + " (line " + std::to_string(line_) +
+                       ", column " + std::to_string(column_ + 1) + ")";
+                ended_ = true;
+                return true;
+            }
+            fetch();
+        }
+        return false;
+    }
+    char current() const { return piece_[at_]; }
+    void advance() {
+        const auto c = static_cast<unsigned char>(piece_[at_++]);
+        if (c == '\n') {
+            ++line_;
+            column_ = 0;
+            line_start_ = at_;
+        } else if ((c & 0xC0) != 0x80) {
+            ++column_; // counts characters, not the bytes of one
+        }
+    }
+    // Reads on to the end, where the parser stopped early: a NUL byte anywhere is named
+    // before whatever made it stop.
+    void read_to_end() {
+        while (!at_end())
+            advance();
+    }
+
+    // "line 3, column 14": where the last character read stands.
+    std::string place() const {
+        return "line " + std::to_string(line_) + ", column " + std::to_string(column_);
+    }
+    const std::string& failure() const { return failure_; }
+    const std::string& nul() const { return nul_; }
+
+    // What stands around the place on its line: a little of what was read up to it and of
+    // what follows, for a person to find it by.
+    std::string_view context() const {
+        std::size_t begin = std::max(line_start_, at_ > 24 ? at_ - 24 : 0);
+        std::size_t end = std::min(piece_.size(), at_ + 12);
+        if (const auto line_end = piece_.find('\n', at_); line_end < end)
+            end = line_end;
+        while (begin < at_ && (static_cast<unsigned char>(piece_[begin]) & 0xC0) == 0x80)
+            ++begin;
+        while (end > at_ && end < piece_.size() &&
+               (static_cast<unsigned char>(piece_[end]) & 0xC0) == 0x80)
+            --end;
+        return piece_.substr(begin, end - begin);
+    }
+
+private:
+    void fetch() {
+        before_piece_ += piece_.size();
+        auto piece = source_.next_piece();
+        if (!piece.ok()) {
+            failure_ = piece.error();
+            piece_ = {};
+            ended_ = true;
+            return;
+        }
+        piece_ = piece.value();
+        at_ = 0;
+        line_start_ = 0;
+        if (piece_.empty()) {
+            ended_ = true;
+            return;
+        }
+        if (first_piece_ && piece_.substr(0, 3) == "\xEF\xBB\xBF") {
+            failure_ = "it begins with a byte-order mark";
+            piece_ = {};
+            ended_ = true;
+            return;
+        }
+        first_piece_ = false;
+        // JSON allows no raw NUL anywhere, and the parser would take one for the end of the
+        // text: the input ends there, and the reading is refused.
+        if (const void* nul = std::memchr(piece_.data(), '\0', piece_.size())) {
+            piece_ = piece_.substr(
+                0, static_cast<std::size_t>(static_cast<const char*>(nul) - piece_.data()));
+            nul_ahead_ = true;
+        }
+    }
+
+    ByteSource& source_;
+    std::string_view piece_;
+    std::size_t at_ = 0;
+    std::size_t before_piece_ = 0; // bytes in the pieces before this one
+    std::size_t line_start_ = 0;   // in the piece
+    std::size_t line_ = 1;
+    std::size_t column_ = 0;
+    bool first_piece_ = true;
+    bool ended_ = false;
+    bool nul_ahead_ = false;
+    std::string failure_;
+    std::string nul_;
+};
+
+// The cursor as the parser's input: an input iterator of chars; the default one is the end.
+class CursorIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = char;
+
+    CursorIterator() = default;
+    explicit CursorIterator(Cursor* cursor)
+        : cursor_(cursor) {}
+
+    char operator*() const { return cursor_->current(); }
+    CursorIterator& operator++() {
+        cursor_->advance();
+        return *this;
+    }
+    bool operator==(const CursorIterator& other) const { return at_end() == other.at_end(); }
+    bool operator!=(const CursorIterator& other) const { return !(*this == other); }
+
+private:
+    bool at_end() const { return !cursor_ || cursor_->at_end(); }
+
+    Cursor* cursor_ = nullptr;
+};
+
+bool written_as_integer(std::string_view token) {
+    return token.find_first_of(".eE") == std::string_view::npos;
+}
+
+// "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error while
+// parsing object key - invalid literal; last read: '{t'; expected string literal"
+// -> "syntax error while parsing object key - invalid literal; expected string literal":
+// the parser's own wording, without its place and quote, which the reader gives itself.
+std::string parser_wording(const std::string& message) {
+    std::string wording = message;
+    if (const auto at = wording.find("syntax error"); at != std::string::npos)
+        wording.erase(0, at);
+    else if (const auto end = wording.find("] "); end != std::string::npos)
+        wording.erase(0, end + 2);
+    if (const auto quote = wording.find("; last read: '"); quote != std::string::npos) {
+        const auto close = wording.find("'; expected ", quote);
+        wording.erase(quote, close == std::string::npos ? std::string::npos : close + 1 - quote);
+    }
+    return wording;
+}
+
+// Turns the parser's events into the handler's, checking depth and repeated names on the way.
+// A refusal by the handler, or a repeated name, does not stop the parsing: a file is refused
+// first for not being JSON, then for a repeated name, and only then for its shape, wherever
+// in the file each stands.
+class Events final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    Events(JsonHandler& handler, Cursor& cursor)
+        : handler_(handler)
+        , cursor_(cursor) {}
+
+    bool null() override {
+        return hand_on([&] { return handler_.null(); });
+    }
+    bool boolean(bool value) override {
+        return hand_on([&] { return handler_.boolean(value); });
+    }
+    bool number_integer(number_integer_t value) override {
+        return hand_on([&] { return handler_.number({std::to_string(value), value}); });
+    }
+    bool number_unsigned(number_unsigned_t value) override {
+        std::optional<std::int64_t> whole;
+        if (value <= static_cast<number_unsigned_t>(std::numeric_limits<std::int64_t>::max()))
+            whole = static_cast<std::int64_t>(value);
+        return hand_on([&] { return handler_.number({std::to_string(value), whole}); });
+    }
+    bool number_float(number_float_t value, const string_t& token) override {
+        // Whole numbers beyond 64 bits arrive here too; they are kept as they stand.
+        return hand_on([&] {
+            return handler_.number(
+                {written_as_integer(token) ? token : shortest_decimal(value), std::nullopt});
+        });
+    }
+    bool string(string_t& text) override {
+        return hand_on([&] { return handler_.text(text); });
+    }
+    bool binary(binary_t&) override { return false; } // JSON text has none
+
+    bool start_object(std::size_t) override {
+        if (!deeper())
+            return false;
+        names_.emplace_back();
+        return hand_on([&] { return handler_.begin_object(); });
+    }
+    bool key(string_t& name) override {
+        if (!names_.back().insert(name).second && duplicate_.empty()) {
+            duplicate_ = "the name " + quoted_for_message(name) + " stands twice in one object (" +
+                         cursor_.place() + ")";
+            handing_on_ = false;
+        }
+        return hand_on([&] { return handler_.name(name); });
+    }
+    bool end_object() override {
+        names_.pop_back();
+        --depth_;
+        return hand_on([&] { return handler_.end_object(); });
+    }
+    bool start_array(std::size_t) override {
+        return deeper() && hand_on([&] { return handler_.begin_array(); });
+    }
+    bool end_array() override {
+        --depth_;
+        return hand_on([&] { return handler_.end_array(); });
+    }
+
+    bool parse_error(std::size_t, const std::string& last_token,
+                     const nlohmann::detail::exception& error) override {
+        if (error.id == 406) // a number too large for a double
+            stopped_ = "it is not valid JSON as this program reads it: the number " +
+                       quoted_for_message(last_token) + " is too large (" + cursor_.place() + ")";
+        else
+            stopped_ = "it is not valid JSON: " + cursor_.place() + ", at " +
+                       quoted_for_message(cursor_.context()) + ": " + parser_wording(error.what());
+        return false;
+    }
+
+    // Why the reading was refused, the worst first; empty when it was not.
+    std::string refusal() const {
+        if (!stopped_.empty())
+            return stopped_;
+        if (!duplicate_.empty())
+            return duplicate_;
+        if (!refused_at_.empty())
+            return handler_.refusal() + " (" + refused_at_ + ")";
+        return {};
+    }
+    // Whether the parser stopped before the end.
+    bool stopped() const { return !stopped_.empty(); }
+
+private:
+    template <typename Event> bool hand_on(Event event) {
+        if (handing_on_ && !event()) {
+            handing_on_ = false;
+            refused_at_ = cursor_.place();
         }
         return true;
     }
 
-    const std::string& duplicate() const { return duplicate_; }
+    bool deeper() {
+        if (depth_ >= max_depth) {
+            stopped_ = "its arrays and objects are nested deeper than " +
+                       std::to_string(max_depth) + " levels (" + cursor_.place() + ")";
+            return false;
+        }
+        ++depth_;
+        return true;
+    }
 
-private:
-    std::vector<std::set<std::string>> open_objects_;
+    JsonHandler& handler_;
+    Cursor& cursor_;
+    bool handing_on_ = true;
+    int depth_ = 0;
+    // The names met so far in each object still open, innermost last.
+    std::vector<std::unordered_set<std::string>> names_;
+    std::string stopped_;
     std::string duplicate_;
+    std::string refused_at_;
 };
 
-// "[json.exception.parse_error.101] parse error at line 1, ...; last read: '<token>'"
-// -> "parse error at line 1, ...; last read: '<token, cut short>'". The library quotes the
-// whole token it stopped in, which in a damaged file can be megabytes long.
-std::string worded_for_the_user(std::string message) {
-    if (const auto end = message.find("] ");
-        message.rfind("[json.exception.", 0) == 0 && end != std::string::npos)
-        message.erase(0, end + 2);
-    const std::string marker = "; last read: '";
-    const auto at = message.find(marker);
-    if (at == std::string::npos)
-        return message;
-    const std::size_t begin = at + marker.size();
-    std::size_t close = message.rfind("'; expected ");
-    if (close == std::string::npos || close < begin)
-        close = message.size() - 1;
-    if (close < begin)
-        return message;
-    const std::string token = cut_short(std::string_view(message).substr(begin, close - begin));
-    message.replace(begin, close - begin, token);
-    return message;
+} // namespace
+
+Result<std::string_view> BytesInMemory::next_piece() {
+    return std::exchange(bytes_, std::string_view());
 }
 
-} // namespace
+Result<void> read_json(ByteSource& source, JsonHandler& handler) {
+    Cursor cursor(source);
+    Events events(handler, cursor);
+    const bool parsed =
+        nlohmann::json::sax_parse(CursorIterator(&cursor), CursorIterator(), &events);
+    if (!parsed && events.stopped())
+        cursor.read_to_end();
+    // An input cut short by a byte-order mark, a failed read or a NUL byte may have parsed,
+    // or failed for want of what was cut: either way, that is the reason.
+    if (!cursor.failure().empty())
+        return Failure{cursor.failure()};
+    if (!cursor.nul().empty())
+        return Failure{cursor.nul()};
+    if (std::string refusal = events.refusal(); !refusal.empty())
+        return Failure{std::move(refusal)};
+    return {};
+}
 
 std::string cut_short(std::string_view text) {
     constexpr std::size_t most = 40;
@@ -88,30 +333,4 @@ std::string quoted_for_message(std::string_view text) {
     quoted += cut_short(text);
     quoted += '"';
     return quoted;
-}
-
-Result<nlohmann::ordered_json> parse_json_document(std::string_view bytes) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
-        return Result<nlohmann::ordered_json>::failure("it begins with a byte-order mark");
-    // JSON allows no raw NUL anywhere, and the library would take one for the end of the
-    // text, accepting whatever follows it unread.
-    if (const auto nul = bytes.find('\0'); nul != std::string_view::npos)
-        return Result<nlohmann::ordered_json>::failure(
-            "it is not valid JSON (a NUL byte stands at byte " + std::to_string(nul + 1) + ")");
-    DocumentCheck check;
-    try {
-        auto document = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), std::ref(check));
-        if (!check.duplicate().empty())
-            return Result<nlohmann::ordered_json>::failure("the name " +
-                                                           quoted_for_message(check.duplicate()) +
-                                                           " stands twice in one object");
-        return Result<nlohmann::ordered_json>::success(std::move(document));
-    } catch (const TooDeep&) {
-        return Result<nlohmann::ordered_json>::failure(
-            "its arrays and objects are nested deeper than " + std::to_string(max_depth) +
-            " levels");
-    } catch (const nlohmann::ordered_json::exception& error) {
-        return Result<nlohmann::ordered_json>::failure("it is not valid JSON (" +
-                                                       worded_for_the_user(error.what()) + ")");
-    }
 }

@@ -1,6 +1,8 @@
 #include "storage/json_writer.h"
 
 #include <array>
+#include <charconv>
+#include <cstdint>
 
 namespace {
 
@@ -111,46 +113,106 @@ void append_json_string(std::string& out, std::string_view utf8) {
     out += '"';
 }
 
-void append_json(std::string& out, const nlohmann::ordered_json& value) {
-    switch (value.type()) {
-    case nlohmann::ordered_json::value_t::object: {
-        out += '{';
-        bool first = true;
-        for (const auto& [name, member] : value.items()) {
-            if (!first)
-                out += ", ";
-            first = false;
-            append_json_string(out, name);
-            out += ": ";
-            append_json(out, member);
-        }
-        out += '}';
-        break;
+std::string shortest_decimal(double value) {
+    // Shortest digits that read back the same, as d.ddde±x; then laid out as the reference
+    // encoder does: plain decimals while the point falls within 16 digits of the first and no
+    // more than 4 places behind it, else an exponent of at least two digits.
+    char buffer[64];
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
+    const std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
+    const std::size_t e = scientific.find('e');
+    std::string_view mantissa = scientific.substr(0, e);
+    const int exponent = std::stoi(std::string(scientific.substr(e + 1)));
+    std::string out;
+    if (mantissa.front() == '-') {
+        out += '-';
+        mantissa.remove_prefix(1);
     }
-    case nlohmann::ordered_json::value_t::array: {
-        out += '[';
-        bool first = true;
-        for (const auto& element : value) {
-            if (!first)
-                out += ", ";
-            first = false;
-            append_json(out, element);
-        }
-        out += ']';
-        break;
+    std::string digits(mantissa.substr(0, 1));
+    if (mantissa.size() > 2)
+        digits += mantissa.substr(2);
+    const int point = exponent + 1; // digits before the decimal point
+    const int count = static_cast<int>(digits.size());
+    if (point > -4 && point <= 16) {
+        if (point <= 0)
+            out += "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+        else if (point >= count)
+            out += digits + std::string(static_cast<std::size_t>(point - count), '0') + ".0";
+        else
+            out += digits.substr(0, static_cast<std::size_t>(point)) + '.' +
+                   digits.substr(static_cast<std::size_t>(point));
+        return out;
     }
-    case nlohmann::ordered_json::value_t::string:
-        append_json_string(out, value.get_ref<const std::string&>());
-        break;
-    default:
-        // Numbers, booleans and null have one ASCII spelling; the library's is exact.
-        out += value.dump();
-        break;
-    }
+    out += digits.front();
+    if (count > 1)
+        out += '.' + digits.substr(1);
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    out += exponent < 0 ? "e-" : "e+";
+    if (magnitude < 10)
+        out += '0';
+    out += std::to_string(magnitude);
+    return out;
 }
 
-std::string write_json(const nlohmann::ordered_json& value) {
-    std::string out;
-    append_json(out, value);
-    return out;
+void WrittenForm::before_value() {
+    if (after_name_) {
+        after_name_ = false;
+        return;
+    }
+    if (firsts_.empty())
+        return;
+    if (!firsts_.back())
+        out_ += ", ";
+    firsts_.back() = false;
+}
+
+bool WrittenForm::open(char bracket) {
+    before_value();
+    out_ += bracket;
+    firsts_.push_back(true);
+    return true;
+}
+
+bool WrittenForm::close(char bracket) {
+    out_ += bracket;
+    firsts_.pop_back();
+    return true;
+}
+
+bool WrittenForm::begin_object() { return open('{'); }
+bool WrittenForm::end_object() { return close('}'); }
+bool WrittenForm::begin_array() { return open('['); }
+bool WrittenForm::end_array() { return close(']'); }
+
+bool WrittenForm::name(std::string& name) {
+    before_value();
+    append_json_string(out_, name);
+    out_ += ": ";
+    after_name_ = true;
+    return true;
+}
+
+bool WrittenForm::text(std::string& text) {
+    before_value();
+    append_json_string(out_, text);
+    return true;
+}
+
+bool WrittenForm::number(const JsonNumber& number) {
+    before_value();
+    out_ += number.text;
+    return true;
+}
+
+bool WrittenForm::boolean(bool value) {
+    before_value();
+    out_ += value ? "true" : "false";
+    return true;
+}
+
+bool WrittenForm::null() {
+    before_value();
+    out_ += "null";
+    return true;
 }

@@ -1,20 +1,53 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "storage/json_reader.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The one written form of both data files: a single line, ", " between elements and
 // members, ": " after a name, members in the order held, pure ASCII. Strings escape '"'
-// and '\', use \b \f \n \r \t, and write every other control character, U+007F and all
+// and '\\', use \b \f \n \r \t, and write every other control character, U+007F and all
 // non-ASCII characters as lowercase \uXXXX (a surrogate pair beyond U+FFFF); '/' stays.
-// Example: {"to_do": "Caf\u00e9 \ud83d\ude00", "target_time": -5}
+// Numbers, true, false and null are spelled as a reference JSON encoder with default settings
+// spells them. Example: {"to_do": "Caf\u00e9 \ud83d\ude00", "target_time": -5, "x": 1e-05}
 
 // Appends `utf8` as a JSON string. Invalid UTF-8 becomes U+FFFD, so the output is always
 // valid JSON.
 void append_json_string(std::string& out, std::string_view utf8);
 
-// Writes any JSON value in the written form.
-void append_json(std::string& out, const nlohmann::ordered_json& value);
-std::string write_json(const nlohmann::ordered_json& value);
+// A fraction in the shortest form that reads back as the same double, spelled as the reference
+// encoder spells it: 1.0, 0.0001, 1e-05, 1e+16, 1.5e+300, -0.0.
+std::string shortest_decimal(double value);
+
+// Writes what it is handed, value by value, in the written form: a value read from a file
+// goes back out exactly as the reference encoder would write it.
+class WrittenForm final : public JsonHandler {
+public:
+    explicit WrittenForm(std::string& out)
+        : out_(out) {}
+
+    bool begin_object() override;
+    bool name(std::string& name) override;
+    bool end_object() override;
+    bool begin_array() override;
+    bool end_array() override;
+    bool text(std::string& text) override;
+    bool number(const JsonNumber& number) override;
+    bool boolean(bool value) override;
+    bool null() override;
+
+    // Arrays and objects begun and not yet ended.
+    std::size_t depth() const { return firsts_.size(); }
+
+private:
+    void before_value();
+    bool open(char bracket);
+    bool close(char bracket);
+
+    std::string& out_;
+    // For each open array or object: whether nothing has been written in it yet.
+    std::vector<bool> firsts_;
+    bool after_name_ = false;
+};

@@ -4,22 +4,45 @@
 #include <string>
 #include <utility>
 
-// A value or the reason there is none, worded for the user ("it is not valid JSON: ...").
-template <typename T> class Result {
+// The reason something failed, worded for the user ("it is not valid JSON: ...").
+struct Failure {
+    std::string reason;
+};
+
+// The one way to report failure: a value, or the reason there is none. Result<void> is the
+// form for steps that give nothing back. A result must be looked at.
+//
+//   Result<SavedState> read(...) { ...; if (bad) return Failure{"..."}; return state; }
+//   if (auto state = read(...); !state.ok()) report(state.error());
+template <typename T> class [[nodiscard]] Result {
 public:
-    static Result success(T value) { return Result(std::move(value), {}); }
-    static Result failure(std::string reason) { return Result(std::nullopt, std::move(reason)); }
+    Result(T value)
+        : value_(std::move(value)) {}
+    Result(Failure failure)
+        : error_(std::move(failure.reason)) {}
 
     bool ok() const { return value_.has_value(); }
     const T& value() const& { return *value_; }
+    T& value() & { return *value_; }
     T&& value() && { return std::move(*value_); }
     const std::string& error() const { return error_; }
 
 private:
-    Result(std::optional<T> value, std::string error)
-        : value_(std::move(value))
-        , error_(std::move(error)) {}
-
     std::optional<T> value_;
+    std::string error_;
+};
+
+template <> class [[nodiscard]] Result<void> {
+public:
+    Result() = default;
+    Result(Failure failure)
+        : failed_(true)
+        , error_(std::move(failure.reason)) {}
+
+    bool ok() const { return !failed_; }
+    const std::string& error() const { return error_; }
+
+private:
+    bool failed_ = false;
     std::string error_;
 };

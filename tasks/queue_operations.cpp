@@ -8,7 +8,11 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListWidgetItem>
+#include <QLocale>
 #include <QSignalBlocker>
+
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -17,6 +21,24 @@ constexpr int entry_id_role = Qt::UserRole;
 
 EntryId entry_id_of(const QListWidgetItem* row) {
     return row->data(entry_id_role).value<EntryId>();
+}
+
+// The longest name or description a task takes, as many characters as the fields used to
+// hold before they cut a longer text short without a word.
+constexpr qsizetype max_text_length = 32767;
+
+std::optional<QString> overlong_text(const QString& to_do, const QString& description) {
+    for (const auto& [text, what] :
+         {std::pair{&to_do, "name"}, std::pair{&description, "description"}}) {
+        if (text->size() <= max_text_length)
+            continue;
+        return QStringLiteral("The %1 is %2 characters long; a task's name and description can "
+                              "each hold at most %3 characters.\n\nShorten it and press \"Add to "
+                              "Queue!\" again.")
+            .arg(QLatin1String(what), QLocale().toString(qlonglong(text->size())),
+                 QLocale().toString(qlonglong(max_text_length)));
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -28,6 +50,10 @@ void ToDoApp::add_to_do() {
     if (!minutes) {
         report(MessageKind::Error, QStringLiteral("Input Error"),
                QStringLiteral("Targeted time must be a number."));
+        return;
+    }
+    if (const auto problem = overlong_text(to_do_entry->text(), description_entry->text())) {
+        report(MessageKind::Warning, QStringLiteral("Text Too Long"), *problem);
         return;
     }
     if (to_do_list.size() >= max_tasks) {

@@ -68,6 +68,9 @@ void ToDoApp::cancel_task() {
     active_task.reset();
     start_time.reset();
     set_work_buttons_enabled(false);
+    // Saved, unlike a start: a save point while the task was active wrote the queue without
+    // it, and only this puts it back in the file.
+    save_tasks();
 }
 
 // Where a cherrypick would start: the first entry equal to the selected task, while

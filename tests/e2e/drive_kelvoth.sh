@@ -123,7 +123,7 @@ wait_for "the completion to be saved" 15 file_with_minutes todo_data.json \
     ' mins"]}'
 
 # No row is selected now: "Start Task" draws one of the three left; "Cancel Task" puts it
-# back at the end of the queue, which only the wrap-up's save writes.
+# back at the end of the queue, and saves.
 tab_to 7
 press space
 tab_to 12

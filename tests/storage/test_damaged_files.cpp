@@ -276,6 +276,12 @@ private slots:
         const auto refused = [](const char* name, const std::string& file, const char* reason) {
             QTest::newRow(name) << bytes(file) << QString(reason) << QByteArray() << QString();
         };
+        // What the wrap-up carries through unchanged but the window cannot show as dates and
+        // summaries: `after` is the history once the wrap-up has filed the loaded summary.
+        const auto shown_refused = [](const char* name, const std::string& file, const char* reason,
+                                      const std::string& after) {
+            QTest::newRow(name) << bytes(file) << QString(reason) << bytes(after) << QString();
+        };
         const std::string written = json("{'2026-12-14': ['a', 'b']}");
 
         // Empty, a folder, byte-order mark, a top level that is not an object, a text under
@@ -307,20 +313,26 @@ private slots:
         refused("50 MB of noise", noise(big), "not valid JSON");
         refused("50 MB summary never closed", json("{'2026-12-14': ['") + filler(big),
                 "not valid JSON");
-        refused("1 MB member name",
-                json("{'2026-12-14': ['a'], '") + filler(1 << 20) + json("': 'x'}"),
-                "the entry for \"feeaqbsfrlkbesrjucwalhattakmwczbkulddkxb...\" is not an array");
-        refused("1 MB member name, a number among its summaries",
-                "{\"" + filler(1 << 20) + "\": [\"a\", 2]}",
-                "entry 2 under \"feeaqbsfrlkbesrjucwalhattakmwczbkulddkxb...\" is not a text");
-        refused("null under a date", json("{'2026-12-14': null}"),
-                "the entry for \"2026-12-14\" is not an array");
+        shown_refused(
+            "1 MB member name", json("{'2026-12-14': ['a'], '") + filler(1 << 20) + json("': 'x'}"),
+            "the entry for \"feeaqbsfrlkbesrjucwalhattakmwczbkulddkxb...\" is not an array",
+            json("{'2026-12-14': ['a'], '") + filler(1 << 20) +
+                json("': 'x', '2026-12-15': ['old']}"));
+        shown_refused("1 MB member name, a number among its summaries",
+                      "{\"" + filler(1 << 20) + "\": [\"a\", 2]}",
+                      "entry 2 under \"feeaqbsfrlkbesrjucwalhattakmwczbkulddkxb...\" is not a text",
+                      "{\"" + filler(1 << 20) + json("\": ['a', 2], '2026-12-15': ['old']}"));
+        shown_refused("null under a date", json("{'2026-12-14': null}"),
+                      "the entry for \"2026-12-14\" is not an array",
+                      json("{'2026-12-14': null, '2026-12-15': ['old']}"));
         refused("object in place of the summaries", json("{'2026-12-15': {'0': 'a'}}"),
                 "the entry for \"2026-12-15\" is not an array");
-        refused("object among the summaries", json("{'2026-12-14': ['a', {'b': 'c'}]}"),
-                "entry 2 under \"2026-12-14\" is not a text");
-        refused("null among the summaries", json("{'2026-12-15': [null]}"),
-                "entry 1 under \"2026-12-15\" is not a text");
+        shown_refused("object among the summaries", json("{'2026-12-14': ['a', {'b': 'c'}]}"),
+                      "entry 2 under \"2026-12-14\" is not a text",
+                      json("{'2026-12-14': ['a', {'b': 'c'}], '2026-12-15': ['old']}"));
+        shown_refused("null among the summaries", json("{'2026-12-15': [null]}"),
+                      "entry 1 under \"2026-12-15\" is not a text",
+                      json("{'2026-12-15': [null, 'old']}"));
 
         QTest::newRow("accepted: member names that are not dates")
             << bytes(json("{'notes': ['x'], '2026-12-14': []}")) << QString()
@@ -352,13 +364,20 @@ private slots:
         QVERIFY(window);
         QVERIFY(window->findChild<QPushButton*>());
 
-        if (reason.isEmpty()) {
+        if (!after.isEmpty()) {
             QVERIFY2(app.messages->boxes.empty(), qPrintable(box_texts(*app.messages)));
-            QCOMPARE(home.history(), std::optional<std::string>(after.toStdString()));
+            QVERIFY(home.history() == after.toStdString());
             QCOMPARE(home.saved_state(),
                      std::optional<std::string>(json("{'to_do_list': [], 'completed_tasks': []}")));
             QVERIFY(app->completed_tasks.empty());
-            QCOMPARE(window_text(window), shown);
+            if (reason.isEmpty()) {
+                QCOMPARE(window_text(window), shown);
+            } else {
+                const QString text = window_text(window);
+                QVERIFY2(text.contains(home.history_path()), qPrintable(text.left(1000)));
+                QVERIFY2(text.contains(reason), qPrintable(text.left(1000)));
+                QVERIFY2(text.size() < 1000, qPrintable(text.left(1000)));
+            }
             return;
         }
 

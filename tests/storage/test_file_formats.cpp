@@ -4,6 +4,7 @@
 #include "storage/json_reader.h"
 #include "storage/json_writer.h"
 #include "storage/saved_state.h"
+#include "tests/support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,23 +38,33 @@ bool repeats_a_name(const QString& case_name) {
 
 using Days = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
-Days days_of(const History& history) {
-    Days days;
-    for (const History::Day& day : history.days())
-        days.emplace_back(day.date, day.summaries);
-    return days;
-}
-
-class RecordingVisitor final : public History::Visitor {
+class RecordingVisitor final : public HistoryVisitor {
 public:
     void date(std::string_view date) override {
         days.emplace_back(date, std::vector<std::string>{});
     }
     void summary(std::string_view summary) override { days.back().second.emplace_back(summary); }
-    void restart() override { days.clear(); }
 
     Days days;
 };
+
+// A whole document read and written again in the written form.
+Result<std::string> rewritten(std::string_view bytes) {
+    std::string out;
+    WrittenForm writer(out);
+    BytesInMemory source(bytes);
+    if (auto read = read_json(source, writer); !read.ok())
+        return Failure{read.error()};
+    return out;
+}
+
+Result<Days> shown_days(std::string_view bytes) {
+    RecordingVisitor visitor;
+    BytesInMemory source(bytes);
+    if (auto read = visit_history(source, visitor); !read.ok())
+        return Failure{read.error()};
+    return visitor.days;
+}
 
 } // namespace
 
@@ -77,18 +88,23 @@ private slots:
     void parses_the_conformance_suite() {
         QFETCH(QString, path);
         const QString name = QFileInfo(path).fileName();
-        const auto result = parse_json_document(bytes_of(file_bytes(path)));
+        const std::string bytes = bytes_of(file_bytes(path));
+        const auto result = rewritten(bytes);
         if (repeats_a_name(name)) {
             QVERIFY(!result.ok());
             QVERIFY2(result.error().find("stands twice") != std::string::npos,
                      result.error().c_str());
         } else if (name.startsWith('y')) {
             QVERIFY2(result.ok(), result.error().c_str());
-            // Whatever the reader accepts, the writer writes as ASCII that reads back equal.
-            const std::string out = write_json(result.value());
+            // Whatever the reader accepts, the writer writes as ASCII that means the same to
+            // another reader, and that is written again unchanged.
+            const std::string& out = result.value();
             for (const char c : out)
                 QVERIFY2(static_cast<unsigned char>(c) < 0x80, out.c_str());
-            QVERIFY2(nlohmann::ordered_json::parse(out) == result.value(), out.c_str());
+            QVERIFY2(nlohmann::ordered_json::parse(out) == nlohmann::ordered_json::parse(bytes),
+                     out.c_str());
+            const auto again = rewritten(out);
+            QVERIFY2(again.ok() && again.value() == out, out.c_str());
         } else if (name.startsWith('n')) {
             QVERIFY2(!result.ok(), qPrintable(name));
             QVERIFY(!result.error().empty());
@@ -123,14 +139,14 @@ private slots:
     void refuses_documents() {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, reason);
-        const auto result = parse_json_document(bytes_of(bytes));
+        const auto result = rewritten(bytes_of(bytes));
         QVERIFY(!result.ok());
         QVERIFY2(QString::fromStdString(result.error()).contains(reason), result.error().c_str());
     }
 
     void same_name_in_sibling_objects_is_no_duplicate() {
-        const auto result = parse_json_document(
-            R"({"to_do_list": [{"to_do": "a"}, {"to_do": "b"}], "x": {"to_do": 1}})");
+        const auto result =
+            rewritten(R"({"to_do_list": [{"to_do": "a"}, {"to_do": "b"}], "x": {"to_do": 1}})");
         QVERIFY2(result.ok(), result.error().c_str());
     }
 
@@ -273,43 +289,55 @@ private slots:
         const auto result = History::read(bytes_of(bytes));
         QVERIFY2(result.ok(), result.error().c_str());
         QCOMPARE(QByteArray::fromStdString(result.value().write()), written);
-        // Visiting hands over the same days, in the same order.
-        RecordingVisitor visitor;
-        QCOMPARE(History::visit(bytes_of(bytes), visitor), std::nullopt);
-        QCOMPARE(visitor.days, days_of(result.value()));
+        // The window's reading hands over the same dates and summaries, in the same order.
+        const auto shown = shown_days(bytes_of(bytes));
+        QVERIFY2(shown.ok(), shown.error().c_str());
+        const auto rewritten_shown = shown_days(bytes_of(written));
+        QVERIFY(rewritten_shown.ok());
+        QCOMPARE(shown.value(), rewritten_shown.value());
     }
 
+    // What the wrap-up carries through, the window refuses: it shows only arrays of texts, and
+    // says which date holds what.
     void refuses_history_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("where");
-        QTest::newRow("top level an array") << QByteArray("[]") << QString("not a JSON object");
-        QTest::newRow("top level null") << QByteArray("null") << QString("not a JSON object");
-        QTest::newRow("text under a date") << QByteArray(R"({"2026-12-14": [], "2026-12-15": "a"})")
-                                           << QString("\"2026-12-15\" is not an array");
+        QTest::addColumn<bool>("wrap_up_reads_it");
+        QTest::newRow("top level an array")
+            << QByteArray("[]") << QString("not a JSON object") << false;
+        QTest::newRow("top level null")
+            << QByteArray("null") << QString("not a JSON object") << false;
+        QTest::newRow("text under a date")
+            << QByteArray(R"({"2026-12-14": [], "2026-12-15": "a"})")
+            << QString("\"2026-12-15\" is not an array: it holds a text") << true;
         QTest::newRow("null under a date")
-            << QByteArray(R"({"2026-12-15": null})") << QString("\"2026-12-15\" is not an array");
+            << QByteArray(R"({"2026-12-15": null})")
+            << QString("\"2026-12-15\" is not an array: it holds null") << true;
         QTest::newRow("number in a date's array")
             << QByteArray(R"({"2026-12-15": ["a", 1]})")
-            << QString("entry 2 under \"2026-12-15\" is not a text");
+            << QString("entry 2 under \"2026-12-15\" is not a text: it is a number") << true;
         QTest::newRow("array in a date's array")
             << QByteArray(R"({"2026-12-15": [["a"]]})")
-            << QString("entry 1 under \"2026-12-15\" is not a text");
-        QTest::newRow("empty file") << QByteArray() << QString("not valid JSON");
+            << QString("entry 1 under \"2026-12-15\" is not a text: it is an array") << true;
+        QTest::newRow("empty file") << QByteArray() << QString("not valid JSON") << false;
         QTest::newRow("invalid JSON")
-            << QByteArray(R"({"2026-12-15": [})") << QString("not valid JSON");
+            << QByteArray(R"({"2026-12-15": [})") << QString("not valid JSON") << false;
         QTest::newRow("byte-order mark")
-            << QByteArray("\xef\xbb\xbf{}") << QString("byte-order mark");
+            << QByteArray("\xef\xbb\xbf{}") << QString("byte-order mark") << false;
         QTest::newRow("date twice") << QByteArray(R"({"2026-12-15": ["a"], "2026-12-15": ["b"]})")
-                                    << QString("\"2026-12-15\" stands twice");
+                                    << QString("\"2026-12-15\" stands twice") << false;
     }
     void refuses_history() {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, where);
-        const auto result = History::read(bytes_of(bytes));
-        QVERIFY(!result.ok());
-        QVERIFY2(QString::fromStdString(result.error()).contains(where), result.error().c_str());
-        RecordingVisitor visitor;
-        QCOMPARE(History::visit(bytes_of(bytes), visitor), std::optional(result.error()));
+        QFETCH(bool, wrap_up_reads_it);
+        const auto shown = shown_days(bytes_of(bytes));
+        QVERIFY(!shown.ok());
+        QVERIFY2(QString::fromStdString(shown.error()).contains(where), shown.error().c_str());
+        const auto history = History::read(bytes_of(bytes));
+        QCOMPARE(history.ok(), wrap_up_reads_it);
+        if (!history.ok())
+            QCOMPARE(history.error(), shown.error());
     }
 
     void files_summaries_by_date() {
@@ -318,19 +346,144 @@ private slots:
         History history = std::move(read).value();
 
         // An existing date that is not the last one still gets the summaries.
-        history.file("2026-12-15", {"b", "c"});
+        QVERIFY(history.file("2026-12-15", {"b", "c"}).ok());
         QCOMPARE(QByteArray::fromStdString(history.write()),
                  QByteArray(R"({"2026-12-15": ["a", "b", "c"], "2026-12-01": ["old"]})"));
         // A new date goes last, even when earlier than the others.
-        history.file("2026-11-30", {"d"});
-        history.file("2026-12-16", {});
+        QVERIFY(history.file("2026-11-30", {"d"}).ok());
+        QVERIFY(history.file("2026-12-16", {}).ok());
         QCOMPARE(QByteArray::fromStdString(history.write()),
                  QByteArray(R"({"2026-12-15": ["a", "b", "c"], "2026-12-01": ["old"], )"
                             R"("2026-11-30": ["d"], "2026-12-16": []})"));
         // Filing nothing under a known date changes nothing.
         const std::string before = history.write();
-        history.file("2026-12-01", {});
+        QVERIFY(history.file("2026-12-01", {}).ok());
         QCOMPARE(history.write(), before);
+    }
+
+    // A hand-edited history: whatever stands under other dates, and whatever else today's
+    // array holds, goes back out unchanged in the written form; only a today that is not an
+    // array stops the filing.
+    void carries_other_values_through_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("filed"); // with "s" filed under 2026-12-15, or empty
+        QTest::newRow("values of every kind under other dates")
+            << QByteArray(json("{'a': {'x': [1, -0, 2.50, 1E2, 1e-5, 1e16, -0.0, true, null], "
+                               "'y': {}}, 'b': 'text', 'c': 12345678901234567890123, "
+                               "'d': [[], {}, 0.1]}")
+                              .c_str())
+            << QByteArray(json("{'a': {'x': [1, 0, 2.5, 100.0, 1e-05, 1e+16, -0.0, true, null], "
+                               "'y': {}}, 'b': 'text', 'c': 12345678901234567890123, "
+                               "'d': [[], {}, 0.1], '2026-12-15': ['s']}")
+                              .c_str());
+        QTest::newRow("today's array holds other values")
+            << QByteArray(json("{ '2026-12-15' : [ 7, 'a' , {'k': false} ] }").c_str())
+            << QByteArray(json("{'2026-12-15': [7, 'a', {'k': false}, 's']}").c_str());
+        QTest::newRow("today holds a number")
+            << QByteArray(json("{'2026-12-15': 5}").c_str()) << QByteArray();
+        QTest::newRow("today holds an object")
+            << QByteArray(json("{'2026-12-15': {'s': []}}").c_str()) << QByteArray();
+    }
+    void carries_other_values_through() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, filed);
+        auto history = History::read(bytes_of(bytes));
+        QVERIFY2(history.ok(), history.error().c_str());
+        const std::string before = history.value().write();
+        const auto added = history.value().file("2026-12-15", {"s"});
+        QCOMPARE(added.ok(), !filed.isEmpty());
+        if (!added.ok()) {
+            QVERIFY2(added.error().find("\"2026-12-15\" is not an array") != std::string::npos,
+                     added.error().c_str());
+            QCOMPARE(history.value().write(), before); // nothing changed
+            return;
+        }
+        QCOMPARE(QByteArray::fromStdString(history.value().write()), filed);
+    }
+
+    void refuses_a_number_beyond_a_double() {
+        const auto history = History::read(R"({"a": [1e400]})");
+        QVERIFY(!history.ok());
+        QVERIFY2(history.error().find("\"1e400\" is too large") != std::string::npos,
+                 history.error().c_str());
+    }
+
+    // A file already in the written form is extended in place; the bytes must be exactly those
+    // of reading it, filing and writing it all again.
+    void files_in_place_as_the_long_way_would_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("in_place"); // whether the short way takes it
+        QTest::addColumn<QStringList>("summaries");
+        const QStringList two{"s", "Caf\u00e9 \U0001F600"};
+        QTest::newRow("no file yet") << QByteArray("{}") << true << two;
+        QTest::newRow("today is last")
+            << QByteArray(R"({"2026-12-14": ["a"], "2026-12-15": ["b"]})") << true << two;
+        QTest::newRow("today first, empty")
+            << QByteArray(R"({"2026-12-15": [], "2026-12-14": ["a"]})") << true << two;
+        QTest::newRow("today new") << QByteArray(R"({"2026-12-14": []})") << true << two;
+        QTest::newRow("nothing to file")
+            << QByteArray(R"({"2026-12-15": ["b"]})") << true << QStringList{};
+        QTest::newRow("escapes as written")
+            << QByteArray("{\"d\": [\"\\u00e9\\ud83d\\ude00\\n\\t\\\"\\\\\\u007f\\u0001\"]}")
+            << true << two;
+        QTest::newRow("hand-indented") << QByteArray("{\"d\": [\"a\"]}\n") << false << two;
+        QTest::newRow("raw UTF-8") << QByteArray("{\"d\": [\"\xc3\xa9\"]}") << false << two;
+        QTest::newRow("escaped letter") << QByteArray(R"({"d": ["\u0041"]})") << false << two;
+        QTest::newRow("upper-case escape") << QByteArray(R"({"d": ["\u00E9"]})") << false << two;
+        QTest::newRow("escaped solidus") << QByteArray(R"({"d": ["\/"]})") << false << two;
+        QTest::newRow("long escape of a short one")
+            << QByteArray(R"({"d": ["\u000a"]})") << false << two;
+        QTest::newRow("other values") << QByteArray(R"({"d": [1]})") << false << two;
+        QTest::newRow("lone surrogate") << QByteArray(R"({"d": ["\ud83d"]})") << false << two;
+        QTest::newRow("date twice") << QByteArray(R"({"d": [], "d": []})") << false << two;
+        QTest::newRow("cut short") << QByteArray(R"({"d": ["a"])") << false << two;
+        QTest::newRow("text after") << QByteArray(R"({"d": ["a"]}{})") << false << two;
+    }
+    void files_in_place_as_the_long_way_would() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, in_place);
+        QFETCH(QStringList, summaries);
+        std::vector<std::string> texts;
+        for (const QString& summary : summaries)
+            texts.push_back(summary.toStdString());
+        const auto short_way = file_in_written_form(bytes_of(bytes), "2026-12-15", texts);
+        QCOMPARE(short_way.has_value(), in_place);
+        if (!short_way)
+            return;
+        auto history = History::read(bytes_of(bytes));
+        QVERIFY2(history.ok(), history.error().c_str());
+        QVERIFY(history.value().file("2026-12-15", texts).ok());
+        QCOMPARE(QByteArray::fromStdString(*short_way),
+                 QByteArray::fromStdString(history.value().write()));
+    }
+
+    // A refusal says where the reading stopped, so the place can be found in an editor.
+    void says_where_the_reading_stopped_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("syntax, third line") << QByteArray("{\n  \"a\": [1,\n   2,, 3]\n}")
+                                            << QString("line 3, column 6, at \"   2,, 3]\"");
+        QTest::newRow("columns count characters, not bytes")
+            << QByteArray("{\"\xc3\xa9\xc3\xa9\": tru}")
+            << QString("line 1, column 11, at \"{\"\u00e9\u00e9\": tru}\"");
+        QTest::newRow("cut short") << QByteArray("{\"a\": [") << QString("line 1, column 7");
+        QTest::newRow("NUL byte") << QByteArray("{\n \"a\"\0: 1}", 11)
+                                  << QString("NUL byte stands at byte 7 (line 2, column 5)");
+        QTest::newRow("repeated name") << QByteArray("{\"a\": 1,\n \"a\": 2}")
+                                       << QString("the name \"a\" stands twice in one object");
+        QTest::newRow("shape, after the value")
+            << QByteArray(json("{'to_do_list': [\n {'to_do': 'a', 'description': 'b', "
+                               "'target_time': 30.0}]}")
+                              .c_str())
+            << QString("\"target_time\" of entry 1 of \"to_do_list\" is not a whole number of "
+                       "minutes (it is 30.0) (line 2, column 56)");
+    }
+    void says_where_the_reading_stopped() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, said);
+        const auto state = SavedState::read(bytes_of(bytes));
+        QVERIFY(!state.ok());
+        QVERIFY2(QString::fromStdString(state.error()).contains(said), state.error().c_str());
     }
 
     void history_text_lists_dates_data() {
@@ -351,9 +504,9 @@ private slots:
     void history_text_lists_dates() {
         QFETCH(QByteArray, file);
         QFETCH(QString, text);
-        const auto history = History::read(bytes_of(file));
-        QVERIFY2(history.ok(), history.error().c_str());
-        QCOMPARE(QString::fromStdString(history_text(history.value())), text);
+        const auto shown = history_text(bytes_of(file));
+        QVERIFY2(shown.ok(), shown.error().c_str());
+        QCOMPARE(QString::fromStdString(shown.value()), text);
     }
 };
 

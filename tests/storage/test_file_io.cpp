@@ -3,6 +3,7 @@
 #include "storage/file_io.h"
 #include "tests/support/files.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,8 +11,10 @@
 #include <QTest>
 
 #include <memory>
+
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -44,7 +47,8 @@ private slots:
     void reads_missing_file_as_nothing() {
         const auto result = read_file(path("absent.json"));
         QVERIFY(result.ok());
-        QVERIFY(!result.value().has_value());
+        QVERIFY(!result.value().exists);
+        QVERIFY(!result.value().identity.exists);
     }
 
     void reads_bytes_unchanged() {
@@ -52,14 +56,15 @@ private slots:
         put(path("file.json"), bytes);
         const auto result = read_file(path("file.json"));
         QVERIFY(result.ok());
-        QVERIFY(result.value().has_value());
-        QCOMPARE(QByteArray::fromStdString(*result.value()), bytes);
+        QVERIFY(result.value().exists);
+        QCOMPARE(QByteArray::fromStdString(result.value().bytes), bytes);
+        QCOMPARE(result.value().identity.size, std::uint64_t(bytes.size()));
 
         put(path("empty.json"), QByteArray());
         const auto empty = read_file(path("empty.json"));
         QVERIFY(empty.ok());
-        QVERIFY(empty.value().has_value()); // present but empty is not "absent"
-        QCOMPARE(empty.value()->size(), 0u);
+        QVERIFY(empty.value().exists); // present but empty is not "absent"
+        QCOMPARE(empty.value().bytes.size(), 0u);
     }
 
     void refuses_to_read_a_folder() {
@@ -71,12 +76,15 @@ private slots:
 
     void replaces_whole_file() {
         const QString file = path("todo_data.json");
-        QCOMPARE(replace_file(file, "{\"first\": \"a much longer first content\"}"), std::nullopt);
+        QVERIFY(replace_file(file, "{\"first\": \"a much longer first content\"}").ok());
         QCOMPARE(get(file), QByteArray("{\"first\": \"a much longer first content\"}"));
-        QCOMPARE(replace_file(file, "{}"), std::nullopt);
+        QVERIFY(replace_file(file, "{}").ok());
         QCOMPARE(get(file), QByteArray("{}"));
-        QCOMPARE(replace_file(file, ""), std::nullopt);
+        const auto written = replace_file(file, "");
+        QVERIFY(written.ok());
         QCOMPARE(get(file), QByteArray());
+        // What it gives is the identity of the file now in place.
+        QCOMPARE(identify_file(file).value(), written.value());
         QCOMPARE(entries(dir_->path()), QStringList{"todo_data.json"});
     }
 
@@ -86,7 +94,7 @@ private slots:
         const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
         QVERIFY(QFile::setPermissions(file, mode));
         const auto before = QFile::permissions(file);
-        QCOMPARE(replace_file(file, "new"), std::nullopt);
+        QVERIFY(replace_file(file, "new").ok());
         QCOMPARE(get(file), QByteArray("new"));
         QCOMPARE(QFile::permissions(file), before);
     }
@@ -101,7 +109,7 @@ private slots:
         const auto before = QFile::permissions(target);
         QVERIFY(QFile::link(target, link));
 
-        QCOMPARE(replace_file(link, "new"), std::nullopt);
+        QVERIFY(replace_file(link, "new").ok());
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(QFileInfo(link).symLinkTarget(), target);
         QCOMPARE(get(target), QByteArray("new"));
@@ -123,8 +131,8 @@ private slots:
         const QStringList before = entries(dir_->path());
 
         const auto problem = replace_file(path(name), "{}");
-        QVERIFY(problem.has_value());
-        QVERIFY(!problem->empty());
+        QVERIFY(!problem.ok());
+        QVERIFY(!problem.error().empty());
 
         QCOMPARE(entries(dir_->path()), before); // no temporary file left behind
         QVERIFY(QFileInfo(path("todo_data.json")).isDir());
@@ -135,9 +143,9 @@ private slots:
 
     void removes_a_file() {
         put(path("task_history.json"), "{}");
-        QCOMPARE(remove_file(path("task_history.json")), std::nullopt);
+        QVERIFY(remove_file(path("task_history.json")).ok());
         QVERIFY(!QFileInfo::exists(path("task_history.json")));
-        QVERIFY(remove_file(path("task_history.json")).has_value());
+        QVERIFY(remove_file(path("task_history.json")).ok()); // nothing there: nothing to do
     }
 
     void moves_aside_without_overwriting() {
@@ -146,28 +154,152 @@ private slots:
         const QString base = file + ".unreadable-" + stamp;
 
         put(file, "first damaged");
-        QCOMPARE(move_aside(file, "unreadable", stamp), base);
+        QCOMPARE(move_aside(file, "unreadable", stamp).value(), base);
         QVERIFY(!QFileInfo::exists(file));
         QCOMPARE(get(base), QByteArray("first damaged"));
 
         // Same second again: a new name beside the first, which stays as it was.
         put(file, "second damaged");
-        const QString second = move_aside(file, "unreadable", stamp);
+        const QString second = move_aside(file, "unreadable", stamp).value();
         QCOMPARE(second, base + "-2");
         QCOMPARE(get(second), QByteArray("second damaged"));
         QCOMPARE(get(base), QByteArray("first damaged"));
 
         put(file, "third damaged");
-        QCOMPARE(move_aside(file, "unreadable", stamp), base + "-3");
+        QCOMPARE(move_aside(file, "unreadable", stamp).value(), base + "-3");
         QCOMPARE(get(base + "-2"), QByteArray("second damaged"));
     }
 
     void moves_aside_nothing_when_nothing_is_there() {
-        QCOMPARE(move_aside(path("absent.json"), "unreadable", "20261215-090000"), QString());
+        QVERIFY(!move_aside(path("absent.json"), "unreadable", "20261215-090000").ok());
         QCOMPARE(entries(dir_->path()), QStringList{});
     }
 
+    // What is not a regular file is refused at once, never read: a named pipe would block a
+    // plain open for good, a device would be read until memory runs out.
+    void refuses_what_is_not_a_regular_file_data() {
+        QTest::addColumn<QString>("make"); // what stands at the path
+        QTest::addColumn<QString>("said");
+        QTest::newRow("named pipe") << QString("fifo") << QString("a named pipe");
+        QTest::newRow("link to a named pipe") << QString("link to fifo") << QString("a named pipe");
+        QTest::newRow("link to /dev/zero") << QString("link to /dev/zero") << QString("a device");
+        QTest::newRow("link to /dev/urandom")
+            << QString("link to /dev/urandom") << QString("a device");
+        QTest::newRow("folder") << QString("folder") << QString("a folder");
+    }
+    void refuses_what_is_not_a_regular_file() {
+        QFETCH(QString, make);
+        QFETCH(QString, said);
+        const QString file = path("todo_data.json");
+        make_special(make, file);
+        const auto read = read_file(file);
+        QVERIFY(!read.ok());
+        QVERIFY2(QString::fromStdString(read.error()).contains(said), read.error().c_str());
+        const auto stream = FileStream::open(file);
+        QVERIFY(!stream.ok());
+        QCOMPARE(stream.error(), read.error());
+        // Nor is anything ever written over it, through a link least of all.
+        const QStringList before = entries(dir_->path());
+        const auto written = replace_file(file, "{}");
+        QVERIFY(!written.ok());
+        QVERIFY2(QString::fromStdString(written.error()).contains(said), written.error().c_str());
+        QCOMPARE(entries(dir_->path()), before);
+        if (make.startsWith("link to /dev/"))
+            QVERIFY(QFileInfo(make.mid(8)).exists() && !QFileInfo(make.mid(8)).isFile());
+    }
+
+    // A file beyond the limit is refused at once, whatever it holds, and so is one that grows
+    // past it while it is read.
+    void refuses_a_file_over_the_limit() {
+        const QString file = path("task_history.json");
+        {
+            QFile big(file);
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            QVERIFY(big.resize(qint64(max_data_file_size) + 1)); // sparse: costs no disk
+        }
+        const auto read = read_file(file);
+        QVERIFY(!read.ok());
+        QVERIFY2(read.error().find("larger than 64 MB") != std::string::npos, read.error().c_str());
+        QVERIFY(!FileStream::open(file).ok());
+
+        QVERIFY(QFile(file).resize(qint64(max_data_file_size)));
+        const auto at_limit = read_file(file);
+        QVERIFY2(at_limit.ok(), at_limit.error().c_str());
+        QCOMPARE(at_limit.value().bytes.size(), max_data_file_size);
+    }
+
+    void streams_a_file_in_pieces() {
+        std::string bytes;
+        for (int i = 0; bytes.size() < 200000; ++i)
+            bytes += std::to_string(i) + ',';
+        put(path("file.json"), QByteArray::fromStdString(bytes));
+        auto stream = FileStream::open(path("file.json"));
+        QVERIFY(stream.ok());
+        QVERIFY(stream.value()->exists());
+        std::string read;
+        int pieces = 0;
+        for (;;) {
+            auto piece = stream.value()->next_piece();
+            QVERIFY(piece.ok());
+            if (piece.value().empty())
+                break;
+            read += piece.value();
+            ++pieces;
+        }
+        QCOMPARE(read, bytes);
+        QVERIFY(pieces > 1);
+        auto absent = FileStream::open(path("absent.json"));
+        QVERIFY(absent.ok());
+        QVERIFY(!absent.value()->exists());
+    }
+
+    // The copy written aside has one fixed name: a copy left behind by a killed save is
+    // cleared by the next save, and an unplaced replacement removes its copy.
+    void copies_aside_never_pile_up() {
+        const QString file = path("todo_data.json");
+        put(path(".todo_data.json.kelvoth-new"), "left by a killed save");
+        QVERIFY(replace_file(file, "{}").ok());
+        QCOMPARE(entries(dir_->path()), QStringList{"todo_data.json"});
+        {
+            auto aside = Replacement::write_aside(file, "never placed");
+            QVERIFY(aside.ok());
+            QCOMPARE(entries(dir_->path()).size(), 2);
+        }
+        QCOMPARE(entries(dir_->path()), QStringList{"todo_data.json"});
+        QCOMPARE(get(file), QByteArray("{}"));
+    }
+
+    // The identity of a file tells a replaced, rewritten or touched file from the one read.
+    void identity_changes_with_the_file() {
+        const QString file = path("todo_data.json");
+        QVERIFY(!identify_file(file).value().exists);
+        const FileIdentity first = replace_file(file, "{}").value();
+        QCOMPARE(identify_file(file).value(), first);
+        QCOMPARE(read_file(file).value().identity, first);
+        const FileIdentity second = replace_file(file, "{}").value(); // same bytes, new file
+        QVERIFY(second != first);
+        QFile touched(file);
+        QVERIFY(touched.open(QIODevice::ReadWrite));
+        QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                    QFileDevice::FileModificationTime));
+        touched.close();
+        QVERIFY(identify_file(file).value() != second);
+    }
+
 private:
+    void make_special(const QString& make, const QString& file) {
+        if (make == "folder") {
+            QVERIFY(QDir().mkdir(file));
+        } else if (make == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        } else if (make == "link to fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
+            QVERIFY(QFile::link(path("pipe"), file));
+        } else {
+            QVERIFY(QFile::link(make.mid(8), file));
+        }
+    }
+
     QString path(const QString& name) const { return QDir(dir_->path()).filePath(name); }
 
     std::unique_ptr<QTemporaryDir> dir_;

@@ -126,7 +126,7 @@ private slots:
         QWidget* window = open_history(app);
         QVERIFY(window);
         QPlainTextEdit whole;
-        whole.setPlainText(QString::fromStdString(history_text(History::read(history).value())));
+        whole.setPlainText(QString::fromStdString(history_text(history).value()));
         QCOMPARE(history_text_area(window)->toPlainText(), whole.toPlainText());
         QVERIFY(app.messages->boxes.empty());
     }

@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 // Runs Python on `program`, which prints the document for `input` read from stdin.
@@ -71,14 +73,51 @@ private slots:
 
     void history_matches_python() {
         History history;
-        history.file("2026-12-15", {tricky_texts.begin(), tricky_texts.begin() + 5});
-        history.file("2025-01-01", {tricky_texts.begin() + 5, tricky_texts.end()});
-        history.file("2026-12-16", {});
+        QVERIFY(history.file("2026-12-15", {tricky_texts.begin(), tricky_texts.begin() + 5}).ok());
+        QVERIFY(history.file("2025-01-01", {tricky_texts.begin() + 5, tricky_texts.end()}).ok());
+        QVERIFY(history.file("2026-12-16", {}).ok());
         const char* program = "import json, sys\n"
                               "d = json.loads(sys.stdin.buffer.read())\n"
                               "sys.stdout.write(json.dumps(d))\n";
         const std::string ours = history.write();
         QCOMPARE(QByteArray::fromStdString(python_output(program, ours)),
+                 QByteArray::fromStdString(ours));
+    }
+
+    // A hand-edited history, read, filed into and written again, comes out as Python writes
+    // the same value with the same summaries appended: numbers, nesting and all.
+    void filed_history_matches_python() {
+        const std::string edited =
+            "{\"2026-12-14\": {\"n\": [0, -0, 1.0, 2.50, 1E2, 1e-5, 1e16, 0.1, -0.0, 5e-324, "
+            "123456789.123456789, 18446744073709551616, -9223372036854775809, "
+            "1.7976931348623157e308], \"t\": true, \"f\": false, \"z\": null, "
+            "\"s\": \"Caf\\u00e9\", \"o\": {}, \"a\": []},\n"
+            " \"2026-12-15\": [1, \"a\", {\"k\": [null]}]}";
+        auto history = History::read(edited);
+        QVERIFY2(history.ok(), history.error().c_str());
+        QVERIFY(
+            history.value().file("2026-12-15", {tricky_texts.begin(), tricky_texts.end()}).ok());
+        QVERIFY(history.value().file("2026-12-16", {"x"}).ok());
+
+        std::string input = edited + "\n";
+        for (const std::string& text : tricky_texts) {
+            std::string line;
+            for (const unsigned char c : text) // one summary per line, as hexadecimal UTF-8
+                line += "0123456789abcdef"[c >> 4], line += "0123456789abcdef"[c & 15];
+            input += line + "\n";
+        }
+        const char* program = "import json, sys\n"
+                              "lines = sys.stdin.buffer.read().split(b'\\n')\n"
+                              "d = json.loads(lines[0])\n"
+                              "d['2026-12-15'].extend(bytes.fromhex(l.decode()).decode() "
+                              "for l in lines[1:-1])\n"
+                              "d['2026-12-16'] = ['x']\n"
+                              "sys.stdout.write(json.dumps(d))\n";
+        const std::string ours = history.value().write();
+        std::string first_line = edited;
+        std::replace(first_line.begin(), first_line.end(), '\n', ' ');
+        input.replace(0, edited.size(), first_line);
+        QCOMPARE(QByteArray::fromStdString(python_output(program, input)),
                  QByteArray::fromStdString(ours));
     }
 

@@ -1,6 +1,7 @@
 // The written form shared by both data files: exact bytes, and an independent reader's
 // view of them.
 #include "storage/history.h"
+#include "storage/json_reader.h"
 #include "storage/json_writer.h"
 #include "storage/saved_state.h"
 
@@ -159,19 +160,53 @@ private slots:
             std::vector<std::string> texts;
             for (const QString& text : summaries[i])
                 texts.push_back(text.toStdString());
-            history.file(dates[i].toStdString(), texts);
+            QVERIFY(history.file(dates[i].toStdString(), texts).ok());
         }
         QCOMPARE(QByteArray::fromStdString(history.write()), expected);
     }
 
-    void writes_any_value_in_the_same_form() {
-        nlohmann::ordered_json value = nlohmann::ordered_json::object();
-        value["z"] = -3;
-        value["a"] = nlohmann::ordered_json::array({true, nullptr, "\xc3\xa9", 1.5});
-        value["m"] = nlohmann::ordered_json::object();
-        value["e"] = nlohmann::ordered_json::array();
-        QCOMPARE(QByteArray::fromStdString(write_json(value)),
-                 QByteArray(R"({"z": -3, "a": [true, null, "\u00e9", 1.5], "m": {}, "e": []})"));
+    // Values read from a file go back out as the reference encoder writes them: numbers in
+    // the shortest form that reads back the same, whole numbers of any size as they stand.
+    void writes_any_value_as_the_reference_encoder_data() {
+        QTest::addColumn<QByteArray>("read");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("containers, literals, order kept")
+            << QByteArray("{ \"z\":-3,\"a\":[true,null,\"\xc3\xa9\",1.5],\"m\":{},\"e\":[ ] }")
+            << QByteArray(R"({"z": -3, "a": [true, null, "\u00e9", 1.5], "m": {}, "e": []})");
+        const auto number = [](const char* read, const char* written) {
+            QTest::newRow(read) << QByteArray(read) << QByteArray(written);
+        };
+        number("0", "0");
+        number("-0", "0");
+        number("1.0", "1.0");
+        number("1E2", "100.0");
+        number("2.50", "2.5");
+        number("0.0001", "0.0001");
+        number("1e-5", "1e-05");
+        number("123e-7", "1.23e-05");
+        number("1e15", "1000000000000000.0");
+        number("1e16", "1e+16");
+        number("1.5e300", "1.5e+300");
+        number("-0.0", "-0.0");
+        number("0.1", "0.1");
+        number("5e-324", "5e-324");
+        number("1.7976931348623157e308", "1.7976931348623157e+308");
+        number("123456789.123456789", "123456789.12345679");
+        number("9223372036854775807", "9223372036854775807");
+        number("-9223372036854775809", "-9223372036854775809");
+        number("18446744073709551616", "18446744073709551616");
+        number("123456789012345678901234567890", "123456789012345678901234567890");
+    }
+    void writes_any_value_as_the_reference_encoder() {
+        QFETCH(QByteArray, read);
+        QFETCH(QByteArray, written);
+        std::string out;
+        WrittenForm writer(out);
+        const std::string bytes = bytes_of(read);
+        BytesInMemory source(bytes);
+        const auto result = read_json(source, writer);
+        QVERIFY2(result.ok(), result.error().c_str());
+        QCOMPARE(QByteArray::fromStdString(out), written);
     }
 
     void strings_read_back_equal_and_ascii_data() {

@@ -50,7 +50,7 @@ SavedState round_document(long round) {
 [[noreturn]] void save_forever(const QString& path, long first_round, int progress) {
     prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlive a parent that failed
     for (long round = first_round;; ++round) {
-        if (replace_file(path, round_document(round).write()))
+        if (!replace_file(path, round_document(round).write()).ok())
             _exit(2);
         if (write(progress, "x", 1) != 1)
             _exit(3);
@@ -76,8 +76,8 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath("todo_data.json");
-        // QSaveFile's temporary names: the file's name and six more characters.
-        const QRegularExpression temporary("^todo_data\\.json\\.[A-Za-z0-9]{6}$");
+        // The one name a save writes its copy under, before renaming it into place.
+        const QRegularExpression temporary("^\\.todo_data\\.json\\.kelvoth-new$");
         std::mt19937 chance(20261215);
         std::uniform_int_distribution<int> saves_to_wait(0, 1);
         std::uniform_int_distribution<int> microseconds(0, 3000);
@@ -120,20 +120,20 @@ private slots:
 
             const auto bytes = read_file(path);
             QVERIFY(bytes.ok());
-            if (!bytes.value()) {
+            if (!bytes.value().exists) {
                 // Only possible before the very first save completed.
                 QCOMPARE(last_round, 0L);
                 QCOMPARE(reported, 0L);
                 continue;
             }
-            const auto state = SavedState::read(*bytes.value());
+            const auto state = SavedState::read(bytes.value().bytes);
             QVERIFY2(state.ok(), qPrintable(QString("after kill %1: %2")
                                                 .arg(kills)
                                                 .arg(QString::fromStdString(state.error()))));
             QCOMPARE(state.value().completed_tasks.size(), 1u);
             const long round = std::stol(state.value().completed_tasks[0].substr(6));
             // Byte for byte the document of that round, nothing cut or mixed.
-            QVERIFY2(*bytes.value() == round_document(round).write(),
+            QVERIFY2(bytes.value().bytes == round_document(round).write(),
                      qPrintable(QString("round %1 differs").arg(round)));
             // The last reported save is in place, or the one after it that finished
             // before it could be reported; with none reported, the old file or the first.

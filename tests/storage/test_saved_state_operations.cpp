@@ -1,9 +1,12 @@
 // load_tasks and save_tasks as the running app performs them: what a start reads, what a
 // save point writes, and what happens to a file that cannot be used.
 #include "app/list_box.h"
+#include "storage/saved_state.h"
 #include "tests/support/app_fixture.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +19,10 @@ namespace {
 const QString kept_suffix = QStringLiteral(".unreadable-20261215-090000");
 
 std::vector<Task> queue_of(AppUnderTest& app) { return app->to_do_list.tasks(); }
+
+const std::string two_tasks =
+    R"({"to_do_list": [{"to_do": "Report", "description": "outline", "target_time": 30}, )"
+    R"({"to_do": "Mail", "description": "", "target_time": 5}], "completed_tasks": []})";
 
 QStringList kept_files(const TestHome& home) {
     return QDir(home.path()).entryList({"*.unreadable-*"}, QDir::Files | QDir::Hidden);
@@ -257,6 +264,61 @@ private slots:
         AppUnderTest again(home);
         QVERIFY(queue_of(again) == (std::vector<Task>{{"two\nlines", "tab\there\r\n", 3}}));
         QCOMPARE(again->completed_tasks, std::vector<std::string>{"done\non two lines"});
+    }
+
+    // The file changed on disk by someone else since this run read or wrote it: that version
+    // is kept aside, the save goes ahead, and the user is told once where the other is.
+    void a_file_changed_elsewhere_is_kept_before_a_save_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("rewritten by someone else") << QString("rewrite") << true;
+        QTest::newRow("created where there was none") << QString("create") << true;
+        QTest::newRow("touched, same bytes") << QString("touch") << false;
+        QTest::newRow("removed") << QString("remove") << false;
+    }
+    void a_file_changed_elsewhere_is_kept_before_a_save() {
+        QFETCH(QString, change);
+        QFETCH(bool, kept);
+        TestHome home;
+        if (change != "create")
+            home.write_saved_state(two_tasks);
+        AppUnderTest app(home);
+        const std::string other = R"({"to_do_list": [], "completed_tasks": ["from elsewhere"]})";
+        if (change == "rewrite" || change == "create") {
+            home.write_saved_state(other);
+        } else if (change == "touch") {
+            QFile file(home.saved_state_path());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                     QFileDevice::FileModificationTime));
+        } else {
+            QVERIFY(QFile::remove(home.saved_state_path()));
+        }
+
+        app.add("Mail", "", "5");
+        const auto saved = SavedState::read(home.saved_state().value_or(""));
+        QVERIFY(saved.ok());
+        QCOMPARE(saved.value().to_do_list.back(), (Task{"Mail", "", 5}));
+        const QStringList files = entries(home.path());
+        if (!kept) {
+            QVERIFY2(app.messages->boxes.empty(), qPrintable(app.last_box_title()));
+            QCOMPARE(files, QStringList{"todo_data.json"});
+            return;
+        }
+        QCOMPARE(app.messages->boxes.size(), 1u);
+        QCOMPARE(app.last_box_title(), QString("Saved Tasks Changed Elsewhere"));
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(files.at(0), QString("todo_data.json"));
+        QVERIFY2(files.at(1).startsWith("todo_data.json.changed-elsewhere-"),
+                 qPrintable(files.at(1)));
+        const QString other_version = home.path() + "/" + files.at(1);
+        QVERIFY(app.messages->boxes.back().text.contains(other_version));
+        QCOMPARE(read_bytes(other_version), std::optional<std::string>(other));
+
+        // Told once: the next save finds the file as this run wrote it.
+        app.add("Call", "", "1");
+        QCOMPARE(app.messages->boxes.size(), 1u);
+        QCOMPARE(entries(home.path()).size(), 2);
     }
 };
 

@@ -1,6 +1,8 @@
 // The daily wrap-up: filing the completion summaries under today's date, and leaving
 // every file and list as it was when any step fails.
 #include "app/list_box.h"
+#include "storage/file_io.h"
+#include "storage/wrap_up_record.h"
 #include "tests/support/app_fixture.h"
 
 #include <QDir>
@@ -30,6 +32,15 @@ void complete(AppUnderTest& app, const QString& to_do, const QString& descriptio
     app->done_button->click();
     QVERIFY(!app->active_task);
 }
+
+// The record a wrap-up leaves while it runs, as a crash at one of its steps would leave it:
+// naming the history `named` and the saved state to follow.
+void leave_record(const TestHome& home, const QString& named, const std::string& saved_after) {
+    const WrapUpRecord record{identify_file(named).value(), saved_after};
+    write_bytes(home.path() + "/.kelvoth-wrap-up.json", record.write());
+}
+
+QString record_path(const TestHome& home) { return home.path() + "/.kelvoth-wrap-up.json"; }
 
 const char* const summary_a = "A - x Target: 5 mins, Actual: 1.5 mins";
 const char* const summary_b = "B - y Target: 1 mins, Actual: 0.5 mins";
@@ -176,12 +187,13 @@ private slots:
             << QByteArray("[\"2026-12-15\"]") << QString("not a JSON object");
         QTest::newRow("text under today's key")
             << QByteArray("{\"2026-12-15\": \"a\"}") << QString("\"2026-12-15\" is not an array");
-        QTest::newRow("object under another date")
-            << QByteArray("{\"2026-12-01\": {}, \"2026-12-15\": []}")
-            << QString("\"2026-12-01\" is not an array");
-        QTest::newRow("number in today's array")
-            << QByteArray("{\"2026-12-15\": [\"a\", 2]}")
-            << QString("entry 2 under \"2026-12-15\" is not a text");
+        QTest::newRow("number under today's key")
+            << QByteArray("{\"2026-12-14\": [], \"2026-12-15\": 7}")
+            << QString("\"2026-12-15\" is not an array: it holds a number");
+        QTest::newRow("number beyond a double")
+            << QByteArray("{\"2026-12-14\": [1e999]}") << QString("\"1e999\" is too large");
+        QTest::newRow("date twice") << QByteArray("{\"2026-12-14\": [\"a\"], \"2026-12-14\": []}")
+                                    << QString("\"2026-12-14\" stands twice");
     }
     void failed_filing_changes_nothing() {
         QFETCH(QByteArray, history);
@@ -213,6 +225,112 @@ private slots:
         QCOMPARE(home.saved_state(), saved_before);
         QCOMPARE(app->completed_listbox->rows(), QStringList{summary_a});
         QCOMPARE(app->completed_tasks, (std::vector<std::string>{"old", summary_a}));
+    }
+
+    // A hand-edited history holding more than arrays of texts is filed into all the same:
+    // every other value goes back out as it was, in the written form.
+    void carries_what_else_the_history_holds() {
+        TestHome home;
+        home.write_history(json("{'2026-12-01': {'note': [1.50, true, null]}, "
+                                "'2026-12-15': [3, 'a']}"));
+        AppUnderTest app(home);
+        complete(app, "A", "x", "5", 90);
+        app->wrap_up_button->click();
+        QVERIFY(app.messages->boxes.empty());
+        QCOMPARE(home.history(),
+                 Bytes(json("{'2026-12-01': {'note': [1.5, true, null]}, '2026-12-15': [3, 'a', "
+                            "'A - x Target: 5 mins, Actual: 1.5 mins']}")));
+        QVERIFY(app->completed_tasks.empty());
+    }
+
+    // A crash between the wrap-up's steps, as the next start finds it: the history holds the
+    // summaries or it does not, and the saved state follows the history either way.
+    void the_next_start_finishes_a_wrap_up_cut_short_data() {
+        QTest::addColumn<bool>("history_replaced");
+        QTest::addColumn<bool>("saved_state_written");
+        QTest::addColumn<QStringList>("completed_after");
+        QTest::newRow("killed before the history was replaced")
+            << false << false << QStringList{"s"};
+        QTest::newRow("killed between the two files") << true << false << QStringList{};
+        QTest::newRow("killed before the record was removed") << true << true << QStringList{};
+    }
+    void the_next_start_finishes_a_wrap_up_cut_short() {
+        QFETCH(bool, history_replaced);
+        QFETCH(bool, saved_state_written);
+        QFETCH(QStringList, completed_after);
+        TestHome home;
+        const std::string before = json("{'2026-12-14': ['old']}");
+        const std::string filed = json("{'2026-12-14': ['old'], '2026-12-15': ['s']}");
+        const std::string saved_before =
+            json("{'to_do_list': [{'to_do': 'Q', 'description': '', 'target_time': 1}], "
+                 "'completed_tasks': ['s']}");
+        const std::string saved_after =
+            json("{'to_do_list': [{'to_do': 'Q', 'description': '', 'target_time': 1}], "
+                 "'completed_tasks': []}");
+        // The record names the history the wrap-up wrote, whether or not it got into place.
+        home.write_history(filed);
+        leave_record(home, home.history_path(), saved_after);
+        if (!history_replaced)
+            home.write_history(before); // another file: the rename never happened
+        home.write_saved_state(saved_state_written ? saved_after : saved_before);
+
+        AppUnderTest app(home);
+        QVERIFY2(app.messages->boxes.empty(), qPrintable(app.last_box_title()));
+        QVERIFY(!QFileInfo::exists(record_path(home)));
+        QCOMPARE(home.history(), Bytes(history_replaced ? filed : before));
+        QCOMPARE(home.saved_state(), Bytes(history_replaced ? saved_after : saved_before));
+        std::vector<std::string> completed;
+        for (const QString& summary : completed_after)
+            completed.push_back(summary.toStdString());
+        QCOMPARE(app->completed_tasks, completed);
+
+        // And the next wrap-up files what is left, once.
+        app->wrap_up_button->click();
+        QCOMPARE(home.history(), Bytes(filed));
+    }
+
+    // When the saved state cannot be brought up to date at start, the run goes on from where
+    // the wrap-up left off, and the first save that succeeds settles it.
+    void a_start_that_cannot_finish_the_wrap_up_goes_on_from_it() {
+        TestHome home;
+        const std::string filed = json("{'2026-12-15': ['s']}");
+        home.write_history(filed);
+        leave_record(home, home.history_path(), json("{'to_do_list': [], 'completed_tasks': []}"));
+        QVERIFY(QDir(home.path()).mkdir("todo_data.json")); // the saved state cannot be written
+
+        AppUnderTest app(home);
+        QCOMPARE(app.last_box_title(), QString("Save Failed"));
+        QVERIFY(app->completed_tasks.empty()); // filed already: not to be filed again
+        QVERIFY(QFileInfo::exists(record_path(home)));
+
+        QVERIFY(QDir(home.saved_state_path()).removeRecursively());
+        app.add("N", "", "2");
+        QVERIFY(!QFileInfo::exists(record_path(home)));
+        app->wrap_up_button->click();
+        QCOMPARE(home.history(), Bytes(filed));
+        QCOMPARE(home.saved_state(),
+                 Bytes(json("{'to_do_list': [{'to_do': 'N', 'description': '', 'target_time': "
+                            "2}], 'completed_tasks': []}")));
+    }
+
+    void a_damaged_record_is_kept_and_changes_nothing() {
+        TestHome home;
+        home.write_saved_state(json("{'completed_tasks': ['s']}"));
+        write_bytes(record_path(home), "{\"history\": 5}");
+        AppUnderTest app(home);
+        QCOMPARE(app->completed_tasks, std::vector<std::string>{"s"});
+        QVERIFY(!QFileInfo::exists(record_path(home)));
+        QCOMPARE(entries(home.path()).size(), 2); // the saved state and the kept record
+        QVERIFY(entries(home.path()).at(0).startsWith(".kelvoth-wrap-up.json.unreadable-"));
+    }
+
+    // A wrap-up leaves nothing behind but the two files.
+    void a_wrap_up_leaves_no_other_file() {
+        TestHome home;
+        AppUnderTest app(home);
+        complete(app, "A", "x", "5", 90);
+        app->wrap_up_button->click();
+        QCOMPARE(entries(home.path()), (QStringList{"task_history.json", "todo_data.json"}));
     }
 
     void failed_filing_under_a_file_used_as_a_folder() {

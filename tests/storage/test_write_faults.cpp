@@ -101,8 +101,8 @@ std::string replace_in_child(const QString& path, const std::string& bytes, rlim
         std::string outcome;
         {
             FileSizeLimit guard(limit);
-            const auto problem = replace_file(path, bytes);
-            outcome = problem ? "failed: " + *problem : "written";
+            const auto written = replace_file(path, bytes);
+            outcome = written.ok() ? "written" : "failed: " + written.error();
         }
         const ssize_t sent = write(channel[1], outcome.data(), outcome.size());
         _exit(sent == static_cast<ssize_t>(outcome.size()) ? 0 : 1);
@@ -136,10 +136,11 @@ SavedState saved_state_of(int tasks) {
 History history_of(int days) {
     History history;
     for (int d = 0; d < days; ++d)
-        history.file("2026-" + std::to_string(10 + d / 28) + "-" + std::to_string(10 + d % 28),
-                     {"\xd0\x9e\xd1\x82\xd1\x87\xd1\x91\xd1\x82 - " + std::to_string(d) +
-                          " Target: 30 mins, Actual: 29.5 mins",
-                      "second"});
+        (void)history.file("2026-" + std::to_string(10 + d / 28) + "-" +
+                               std::to_string(10 + d % 28),
+                           {"\xd0\x9e\xd1\x82\xd1\x87\xd1\x91\xd1\x82 - " + std::to_string(d) +
+                                " Target: 30 mins, Actual: 29.5 mins",
+                            "second"}); // always an array: new dates
     return history;
 }
 
@@ -346,7 +347,8 @@ private slots:
         const auto& box = program.messages->boxes.front();
         QCOMPARE(box.kind, MessageKind::Error);
         QCOMPARE(box.title, step == Step::Add ? QString("Save Failed") : QString("Wrap-up Failed"));
-        QVERIFY2(box.text.contains(target + ": it "), qPrintable(box.text));
+        QVERIFY2(box.text.contains(target), qPrintable(box.text));
+        QVERIFY2(box.text.contains("\nDetails: it "), qPrintable(box.text));
         if (fault == Fault::SizeLimit)
             QVERIFY2(box.text.contains("File too large"), qPrintable(box.text));
         const Tree after = snapshot(world.path());
@@ -394,6 +396,53 @@ private slots:
                      QString::fromStdString(
                          (history_replaced ? "{" : json("{'2026-12-14': ['earlier'], ")) + today));
         }
+    }
+
+    // The saved state cannot follow the history, and the history cannot be put back either:
+    // the user is told the day was filed, and it is never filed a second time.
+    void an_undo_that_fails_tells_the_truth() {
+        QTemporaryDir home;
+        // A hand-indented history, larger than its one-line rewrite: under a limit between the
+        // two, the wrap-up can write the new history but not restore the old one.
+        std::string earlier = "{\n";
+        for (int i = 0; i < 40; ++i)
+            earlier += "    \"2026-11-" + std::to_string(10 + i % 18) + "-" + std::to_string(i) +
+                       "\" :   [ \"earlier\" ]   ,\n";
+        earlier += "    \"2026-12-14\": []\n}\n";
+        write_bytes(home.filePath("task_history.json"), earlier);
+        Program program(home.path());
+        program.add("A", "x", "5");
+        program->start_button->click();
+        program.clock->advance(90);
+        program->done_button->click();
+        QVERIFY(program.messages->boxes.empty());
+        QVERIFY(QFile::remove(program->file_name));
+        QVERIFY(QDir().mkdir(program->file_name)); // the saved state cannot be written
+        {
+            const FileSizeLimit guard(rlim_t(earlier.size() - 1));
+            program->wrap_up_button->click();
+        }
+        QCOMPARE(program.messages->boxes.size(), 1u);
+        const auto& box = program.messages->boxes.front();
+        QCOMPARE(box.title, QString("Save Failed"));
+        QVERIFY2(box.text.contains("were filed in " + program->historical_file_name),
+                 qPrintable(box.text));
+        QVERIFY2(box.text.contains("will not be filed twice"), qPrintable(box.text));
+        QVERIFY(!box.text.contains("undone"));
+        QVERIFY(program->completed_tasks.empty());
+        QCOMPARE(program->completed_listbox->count(), 0);
+
+        // Started again with the fault still there, and then with the way clear: the summary
+        // stays filed once, and the saved state drops it.
+        QVERIFY(QDir(program->file_name).removeRecursively());
+        const auto saved = SavedState{{}, {summary_a}}.write();
+        write_bytes(program->file_name, saved); // as before the wrap-up
+        Program again(home.path());
+        QVERIFY(again.messages->boxes.empty());
+        QVERIFY(again->completed_tasks.empty());
+        again->wrap_up_button->click();
+        const std::string history = read_bytes(again->historical_file_name).value_or("");
+        QCOMPARE(QString::fromStdString(history).count(summary_a), 1);
     }
 };
 

@@ -369,6 +369,40 @@ private slots:
         QVERIFY(app->to_do_list.empty());
         QCOMPARE(app->to_do_listbox->count(), 0);
     }
+
+    // A pasted text longer than a task takes is refused with a word, never cut short unseen.
+    void an_over_long_text_is_refused_not_cut_data() {
+        QTest::addColumn<int>("name_length");
+        QTest::addColumn<int>("description_length");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("both at the limit") << 32767 << 32767 << true;
+        QTest::newRow("name one over") << 32768 << 10 << false;
+        QTest::newRow("description far over") << 5 << 100000 << false;
+    }
+    void an_over_long_text_is_refused_not_cut() {
+        QFETCH(int, name_length);
+        QFETCH(int, description_length);
+        QFETCH(bool, taken);
+        TestHome home;
+        AppUnderTest app(home);
+        const QString name(name_length, QChar(0x00e9));
+        const QString description(description_length, 'd');
+        app.add(name, description, "5");
+        // The fields take the whole paste.
+        if (!taken) {
+            QCOMPARE(app->to_do_entry->text(), name);
+            QCOMPARE(app->description_entry->text(), description);
+            QCOMPARE(app.last_box_title(), QString("Text Too Long"));
+            QVERIFY(app.messages->boxes.back().text.contains("at most 32,767 characters"));
+            QVERIFY(app->to_do_list.empty());
+            QVERIFY(!home.saved_state());
+            return;
+        }
+        QVERIFY(app.messages->boxes.empty());
+        QCOMPARE(app->to_do_list.size(), 1u);
+        QCOMPARE(QString::fromStdString(app->to_do_list[0].to_do), name);
+        QCOMPARE(QString::fromStdString(app->to_do_list[0].description), description);
+    }
 };
 
 QTEST_MAIN(TestQueueOperations)

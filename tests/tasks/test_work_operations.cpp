@@ -1,4 +1,5 @@
 #include "app/list_box.h"
+#include "storage/saved_state.h"
 #include "tests/support/app_fixture.h"
 
 #include <QLabel>
@@ -225,7 +226,9 @@ private slots:
         QCOMPARE(f.home.saved_state(), saved);
     }
 
-    void cancel_puts_the_task_back_at_the_end_without_saving() {
+    // Unlike a start, a cancel saves: a save point while the task was active wrote the queue
+    // without it, and only the cancel's save puts it back in the file.
+    void cancel_puts_the_task_back_at_the_end_and_saves() {
         AbcApp f;
         auto& app = f.app;
         const auto saved = f.home.saved_state();
@@ -241,7 +244,44 @@ private slots:
         QCOMPARE(app->cherrypick_label->text(), QString("Cherrypicks left: 2"));
         QCOMPARE(app->cherrypick_count, 2);
         QVERIFY(app->completed_tasks.empty());
-        QCOMPARE(f.home.saved_state(), saved);
+        QVERIFY(f.home.saved_state() != saved);
+        const auto in_file = SavedState::read(f.home.saved_state().value_or(""));
+        QVERIFY(in_file.ok());
+        QVERIFY(in_file.value().to_do_list == app->to_do_list.tasks());
+    }
+
+    void a_cancel_after_a_save_point_puts_the_task_back_in_the_file() {
+        AbcApp f;
+        auto& app = f.app;
+        app.select_queue_row(0);
+        app->start_button->click();
+        app.add("D", "d", "4"); // a save point while A is active writes the queue without A
+        QVERIFY(!SavedState::read(*f.home.saved_state()).value().to_do_list.empty());
+        app->cancel_button->click();
+        const auto in_file = SavedState::read(f.home.saved_state().value_or(""));
+        QVERIFY(in_file.ok());
+        QCOMPARE(in_file.value().to_do_list.back(), (Task{"A", "a", 1}));
+        QCOMPARE(in_file.value().to_do_list.size(), 4u);
+    }
+
+    // Closing the main window while a task is active does what "Cancel Task" does first, so
+    // the task is not lost; closing while idle writes nothing.
+    void closing_while_active_cancels_first() {
+        AbcApp f;
+        auto& app = f.app;
+        app.select_queue_row(0);
+        app->start_button->click();
+        app.add("D", "d", "4");
+        app.window->close();
+        const auto in_file = SavedState::read(f.home.saved_state().value_or(""));
+        QVERIFY(in_file.ok());
+        QCOMPARE(in_file.value().to_do_list.back(), (Task{"A", "a", 1}));
+        QVERIFY(!app->active_task);
+
+        const auto before = f.home.saved_state();
+        app.window->show();
+        app.window->close(); // idle now
+        QCOMPARE(f.home.saved_state(), before);
     }
 
     void a_cancel_can_make_twenty_one_entries() {

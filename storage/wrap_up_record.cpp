@@ -1,0 +1,94 @@
+#include "storage/wrap_up_record.h"
+
+#include "storage/json_writer.h"
+
+#include <charconv>
+
+namespace {
+
+// "2049:1234567:3540501:1765792800123456789": the numbers of a FileIdentity, as one text so
+// that no number needs to fit a JSON reader's integers.
+std::string identity_text(const FileIdentity& identity) {
+    return std::to_string(identity.device) + ':' + std::to_string(identity.inode) + ':' +
+           std::to_string(identity.size) + ':' + std::to_string(identity.modified_ns);
+}
+
+template <typename Number> bool take_number(std::string_view& text, Number& number) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc())
+        return false;
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    if (!text.empty() && text.front() == ':')
+        text.remove_prefix(1);
+    return true;
+}
+
+bool parse_identity(std::string_view text, FileIdentity& identity) {
+    identity.exists = true;
+    return take_number(text, identity.device) && take_number(text, identity.inode) &&
+           take_number(text, identity.size) && take_number(text, identity.modified_ns) &&
+           text.empty();
+}
+
+// {"history": "<identity>", "saved_state": "<bytes>"}, nothing else.
+class RecordReader final : public JsonHandler {
+public:
+    explicit RecordReader(WrapUpRecord& record)
+        : record_(record) {}
+
+    bool begin_object() override { return depth_++ == 0 || refuse("it holds an object"); }
+    bool name(std::string& name) override {
+        name_ = std::move(name);
+        return true;
+    }
+    bool end_object() override { return true; }
+    bool begin_array() override { return refuse("it holds an array"); }
+    bool end_array() override { return true; }
+    bool text(std::string& text) override {
+        if (depth_ != 1)
+            return refuse("its content is not a JSON object");
+        if (name_ == "history") {
+            found_history_ = parse_identity(text, record_.history);
+            return found_history_ || refuse("its history identity is damaged");
+        }
+        if (name_ == "saved_state") {
+            record_.saved_state = std::move(text);
+            return found_saved_state_ = true;
+        }
+        return refuse("it holds an unknown member");
+    }
+    bool number(const JsonNumber&) override { return refuse("it holds a number"); }
+    bool boolean(bool) override { return refuse("it holds true or false"); }
+    bool null() override { return refuse("it holds null"); }
+
+    bool complete() const { return found_history_ && found_saved_state_; }
+
+private:
+    WrapUpRecord& record_;
+    int depth_ = 0;
+    std::string name_;
+    bool found_history_ = false;
+    bool found_saved_state_ = false;
+};
+
+} // namespace
+
+std::string WrapUpRecord::write() const {
+    std::string out = "{\"history\": ";
+    append_json_string(out, identity_text(history));
+    out += ", \"saved_state\": ";
+    append_json_string(out, saved_state);
+    out += '}';
+    return out;
+}
+
+Result<WrapUpRecord> WrapUpRecord::read(std::string_view bytes) {
+    WrapUpRecord record;
+    RecordReader reader(record);
+    BytesInMemory source(bytes);
+    if (auto read = read_json(source, reader); !read.ok())
+        return Failure{read.error()};
+    if (!reader.complete())
+        return Failure{"a member is missing"};
+    return record;
+}

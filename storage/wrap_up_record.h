@@ -1,0 +1,22 @@
+#pragma once
+
+#include "storage/file_io.h"
+#include "storage/result.h"
+
+#include <string>
+#include <string_view>
+
+// A wrap-up in progress. It replaces two files, the history and then the saved state, and a
+// crash between the two would leave the day's summaries in both, to be filed again by the
+// next wrap-up. So before the history is replaced this record is written and synced, naming
+// the history file the wrap-up is putting in place and the saved state it will write next;
+// it is removed once both files are written. Whoever finds it finishes the wrap-up: when the
+// history on disk is the one named, the saved state is written as recorded; otherwise the
+// history was never replaced and the record is simply dropped.
+struct WrapUpRecord {
+    FileIdentity history;
+    std::string saved_state;
+
+    std::string write() const;
+    static Result<WrapUpRecord> read(std::string_view bytes);
+};

@@ -1,0 +1,102 @@
+// A second start brings the running copy's window to the front over the session bus, and
+// exits without touching either file; without a bus, or without a copy to answer, it says
+// so. Runs on a private session bus of its own.
+#include "app/window_activation.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+class TestWindowActivation : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
+        if (daemon.isEmpty())
+            QSKIP("dbus-daemon is not installed");
+        bus_.start(daemon, {"--session", "--nofork", "--print-address=1"});
+        QVERIFY(bus_.waitForStarted());
+        QVERIFY(bus_.waitForReadyRead(10000));
+        address_ = QString::fromUtf8(bus_.readLine()).trimmed();
+        QVERIFY(!address_.isEmpty());
+        // Before anything asks for the session bus.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toUtf8());
+        QGuiApplication::setDesktopFileName("io.github.kelvoth.Kelvoth");
+    }
+    void cleanupTestCase() {
+        bus_.kill();
+        bus_.waitForFinished();
+    }
+
+    void the_running_copy_comes_to_the_front_when_asked() {
+        QWidget window;
+        window.show();
+        window.setWindowState(Qt::WindowMinimized);
+        auto* activation = new WindowActivation(&window);
+        QVERIFY(activation->offer());
+        QSignalSpy activated(activation, &WindowActivation::activated);
+
+        // Asked as a second start asks, over a connection of its own.
+        QDBusConnection second = QDBusConnection::connectToBus(address_, "second start");
+        QVERIFY(second.isConnected());
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            "io.github.kelvoth.Kelvoth", "/io/github/kelvoth/Kelvoth",
+            "org.freedesktop.Application", "Activate");
+        call << QVariantMap();
+        const QDBusMessage reply = second.call(call, QDBus::BlockWithGui, 5000);
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(activated.size(), 1);
+        QVERIFY(window.isVisible());
+        QVERIFY(!(window.windowState() & Qt::WindowMinimized));
+        QDBusConnection::disconnectFromBus("second start");
+        // The name goes with the program; here the test goes on.
+        QDBusConnection::sessionBus().unregisterService("io.github.kelvoth.Kelvoth");
+    }
+
+    void a_second_program_hands_over_and_touches_nothing() {
+        const QString program = QStringLiteral(KELVOTH_PROGRAM);
+        QTemporaryDir home;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home.path());
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", address_);
+        QProcess first;
+        first.setProcessEnvironment(environment);
+        first.start(program, {});
+        QVERIFY(first.waitForStarted());
+        QTest::qWait(500); // its window is painted and it has offered itself
+
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.start(program, {});
+        // A box would wait for a click for good: only the hand-over ends it this soon.
+        QVERIFY2(second.waitForFinished(15000), "the second start did not hand over");
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(first.state() == QProcess::Running);
+        first.terminate();
+        QVERIFY(first.waitForFinished(10000));
+        QCOMPARE(QDir(home.path()).entryList(QDir::Files), QStringList{});
+    }
+
+    void without_a_copy_to_answer_nothing_comes_to_the_front() {
+        QGuiApplication::setDesktopFileName("io.github.kelvoth.Nobody");
+        QVERIFY(!bring_running_copy_to_front());
+        QGuiApplication::setDesktopFileName("io.github.kelvoth.Kelvoth");
+    }
+
+private:
+    QProcess bus_;
+    QString address_;
+};
+
+QTEST_MAIN(TestWindowActivation)
+#include "test_window_activation.moc"

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The real program under a file-size limit (ulimit -f), as a shell or a system might set it:
+# the first save past the limit must show "Save Failed" and leave the program running and the
+# saved file as it was, not kill the program on the spot.
+#
+# Usage: file_size_limit.sh PATH_TO_KELVOTH
+# Exit 77 (skipped) when Xvfb or xdotool is not installed.
+set -euo pipefail
+
+binary="$(realpath -- "$1")"
+for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed"
+        exit 77
+    fi
+done
+
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/x_session.sh"
+home="$work/home"
+mkdir -p "$home"
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ ! -s "$work/app.log" ] || sed 's/^/  kelvoth: /' "$work/app.log" >&2
+    exit 1
+}
+
+# A saved queue of about 4 KiB: saving it again, one task longer, goes past a 4 KiB limit.
+task='{"to_do": "Long", "description": "'"$(printf 'x%.0s' $(seq 4000))"'", "target_time": 5}'
+saved="{\"to_do_list\": [$task], \"completed_tasks\": []}"
+printf '%s' "$saved" >"$home/todo_data.json"
+
+# Only the program is limited, not the X server.
+cat >"$work/limited" <<LIMITED
+#!/usr/bin/env bash
+ulimit -f 4
+exec "$binary"
+LIMITED
+chmod +x "$work/limited"
+
+x_start_server 1600x1000x24
+x_start_kelvoth "$work/limited" "$home"
+window="$(x_find_window '^KELVOTH - To-Do List App$' 20)"
+[ -n "$window" ] || fail "the main window did not appear"
+xdotool windowfocus --sync "$window"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+
+# To the "To Do" field from the window itself, then the minutes and "Add to Queue!".
+xdotool mousemove --window "$window" 4 $((HEIGHT - 4)) click 1
+xdotool key --delay 20 Tab
+xdotool type --delay 15 -- "Mail the report"
+xdotool key --delay 20 Tab Tab
+xdotool type --delay 15 -- "5"
+xdotool key --delay 20 Tab space
+
+box="$(x_find_window '^Save Failed$' 15)"
+[ -n "$box" ] || fail "no \"Save Failed\" box appeared"
+kill -0 "$app_pid" 2>/dev/null || fail "kelvoth was killed by the file-size limit"
+[ "$(cat "$home/todo_data.json")" == "$saved" ] || fail "the saved file changed"
+ls -A "$home" | grep -qv '^\(todo_data.json\|\.kelvoth\.lock\)$' &&
+    fail "a file was left beside the saved one: $(ls -A "$home")"
+echo "PASS: a save past the file-size limit failed with a box; the program and its file stayed"

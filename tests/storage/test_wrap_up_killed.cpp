@@ -1,0 +1,137 @@
+// A wrap-up killed at any instant: once the next start has run, every summary is filed exactly
+// once, and none that was saved is lost. The worker (wrap_up_worker) works through days until
+// it is killed at a random instant; the whole program then starts again on the same files.
+#include "storage/history.h"
+#include "storage/saved_state.h"
+#include "tests/support/app_fixture.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <map>
+#include <random>
+#include <set>
+
+#include <csignal>
+
+namespace {
+
+// The history's summaries and the saved state's completed ones, counted.
+std::map<std::string, int> filed_or_pending(const TestHome& home) {
+    std::map<std::string, int> count;
+    class Counter final : public HistoryVisitor {
+    public:
+        explicit Counter(std::map<std::string, int>& count)
+            : count_(count) {}
+        void date(std::string_view) override {}
+        void summary(std::string_view summary) override { ++count_[std::string(summary)]; }
+
+    private:
+        std::map<std::string, int>& count_;
+    } counter(count);
+    const std::string history = home.history().value_or("{}");
+    BytesInMemory source(history);
+    if (!visit_history(source, counter).ok())
+        qFatal("the history cannot be read");
+    const auto saved = SavedState::read(home.saved_state().value_or("{}"));
+    if (!saved.ok())
+        qFatal("the saved state cannot be read: %s", saved.error().c_str());
+    for (const std::string& summary : saved.value().completed_tasks)
+        ++count[summary];
+    return count;
+}
+
+// A history of `days` days before the test's date, ten summaries each, as the program writes it.
+std::string history_of(int days) {
+    History history;
+    QDate date(2016, 1, 1);
+    for (int d = 0; d < days; ++d, date = date.addDays(1)) {
+        std::vector<std::string> summaries;
+        for (int k = 0; k < 10; ++k)
+            summaries.push_back("R\xc3\xa9union " + std::to_string(d * 10 + k) +
+                                " - \xe8\xb3\x87\xe6\x96\x99 Target: 30 mins, Actual: 27.5 mins");
+        (void)history.file(date.toString("yyyy-MM-dd").toStdString(), summaries);
+    }
+    return history.write();
+}
+
+} // namespace
+
+class TestWrapUpKilled : public QObject {
+    Q_OBJECT
+
+private slots:
+    void every_summary_is_filed_exactly_once_data() {
+        QTest::addColumn<int>("history_days");
+        QTest::addColumn<int>("rounds");
+        const int rounds = qEnvironmentVariableIntValue("KELVOTH_KILL_ROUNDS");
+        QTest::newRow("from no history") << 0 << (rounds > 0 ? rounds : 300);
+        QTest::newRow("onto ten years of history") << 3650 << (rounds > 0 ? rounds / 2 : 200);
+    }
+    void every_summary_is_filed_exactly_once() {
+        QFETCH(int, history_days);
+        QFETCH(int, rounds);
+        TestHome home;
+        if (history_days > 0)
+            home.write_history(history_of(history_days));
+        std::mt19937 chance(20261215 + history_days);
+        std::uniform_int_distribution<int> milliseconds(0, 400);
+
+        std::set<std::string> durable; // summaries a completed save stands behind
+        long next_number = 1;
+        int recoveries = 0;
+        int interrupted = 0;
+        QElapsedTimer clock;
+        clock.start();
+        for (int round = 0; round < rounds; ++round) {
+            QProcess worker;
+            worker.setProcessChannelMode(QProcess::SeparateChannels);
+            worker.start(QStringLiteral(KELVOTH_WRAP_UP_WORKER),
+                         {home.path(), QString::number(next_number)});
+            QVERIFY(worker.waitForStarted());
+            QTest::qWait(milliseconds(chance)); // the worker runs on its own meanwhile
+            ::kill(static_cast<pid_t>(worker.processId()), SIGKILL);
+            QVERIFY(worker.waitForFinished());
+            const QByteArray errors = worker.readAllStandardError();
+            QVERIFY2(worker.exitStatus() == QProcess::CrashExit, errors.constData());
+            for (const QByteArray& line : worker.readAllStandardOutput().split('\n')) {
+                if (!line.startsWith("completed "))
+                    continue;
+                durable.insert(line.mid(10).toStdString());
+                ++next_number;
+            }
+            next_number += 2; // a summary completed but not yet announced keeps its number
+
+            // The next start finishes or drops whatever the kill interrupted.
+            const bool record_left = QFileInfo::exists(home.path() + "/.kelvoth-wrap-up.json");
+            interrupted += record_left;
+            {
+                AppUnderTest app(home);
+                QVERIFY2(app.messages->boxes.empty(), qPrintable(app.last_box_title()));
+            }
+            recoveries += record_left && !QFileInfo::exists(home.path() + "/.kelvoth-wrap-up.json");
+
+            const auto count = filed_or_pending(home);
+            for (const auto& [summary, times] : count)
+                QVERIFY2(times == 1, qPrintable(QString("round %1: %2 is there %3 times")
+                                                    .arg(round)
+                                                    .arg(QString::fromStdString(summary))
+                                                    .arg(times)));
+            for (const std::string& summary : durable)
+                QVERIFY2(count.count(summary) == 1,
+                         qPrintable(QString("round %1: %2 was lost")
+                                        .arg(round)
+                                        .arg(QString::fromStdString(summary))));
+        }
+        qInfo("%d kills in %lld ms, %zu summaries saved; %d kills left a wrap-up in the middle, "
+              "finished or dropped at the next start: %d",
+              rounds, static_cast<long long>(clock.elapsed()), durable.size(), interrupted,
+              recoveries);
+        QVERIFY2(interrupted > 0, "no kill landed inside a wrap-up: the test proved nothing");
+    }
+};
+
+QTEST_MAIN(TestWrapUpKilled)
+#include "test_wrap_up_killed.moc"
