@@ -157,7 +157,8 @@ History history(std::size_t days, std::size_t per_day, std::uint64_t seed) {
         const std::string date = first.addDays(static_cast<qint64>(d))
                                      .toString(QStringLiteral("yyyy-MM-dd"))
                                      .toStdString();
-        result.file(date, summaries(per_day, seed * 1000003 + d));
+        if (!result.file(date, summaries(per_day, seed * 1000003 + d)).ok())
+            throw std::runtime_error("cannot file " + date);
     }
     return result;
 }

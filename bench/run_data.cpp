@@ -39,7 +39,7 @@ HistoryHome history_home(const QDir& root, const char* name, std::size_t days) {
     root.mkdir(QString::fromLatin1(name));
     result.home = root.filePath(QString::fromLatin1(name));
     fixtures::write_home(result.home, days);
-    result.bytes = *read_file(file_in(result.home, "task_history.json")).value();
+    result.bytes = read_file(file_in(result.home, "task_history.json")).value().bytes;
     result.text = shown_history_text(result.home);
     result.text_file = root.filePath(QString::fromLatin1(name) + QStringLiteral("-text.txt"));
     fixtures::put_file(result.text_file, result.text);
@@ -60,7 +60,7 @@ void make_run_data() {
     data->ten_years = history_home(root, "home", fixtures::history_days);
     data->century = history_home(root, "century", fixtures::century_days);
     data->home = data->ten_years.home;
-    data->saved_state_bytes = *read_file(file_in(data->home, "todo_data.json")).value();
+    data->saved_state_bytes = read_file(file_in(data->home, "todo_data.json")).value().bytes;
 
     for (const char* name : {"save", "wrap", "idle", "first-day"})
         root.mkdir(QString::fromLatin1(name));

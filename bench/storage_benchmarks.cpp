@@ -1,8 +1,8 @@
 // The two writes a user waits for, each against the same bytes written by the same
 // replace-and-sync path the program's saves take:
 //   save point, full queue    vs writing the same bytes with QSaveFile
-//   ToDoApp::wrap_up onto     vs reading the history file and replacing it, and the saved
-//   ten years of history         state, with the same bytes unchanged
+//   ToDoApp::wrap_up onto     vs reading the history file and taking the wrap-up's replace-
+//   ten years of history         and-sync steps with the same bytes unchanged
 // Both sides rewrite the same files and restore them untimed, so the file system sees the
 // same pattern.
 #include "app/todo_app.h"
@@ -27,10 +27,10 @@ void save_point(benchmark::State& state) {
     for (auto _ : state) {
         samples.start();
         const std::string bytes = run_data().full_queue.write();
-        const auto problem = replace_file(path, bytes);
+        const auto replaced = replace_file(path, bytes);
         samples.stop(state);
-        if (problem) {
-            state.SkipWithError(problem->c_str());
+        if (!replaced.ok()) {
+            state.SkipWithError(replaced.error().c_str());
             break;
         }
         bytes_written = bytes.size();
@@ -83,28 +83,44 @@ void wrap_up(benchmark::State& state) {
             state.SkipWithError(("wrap-up failed: " + last_box(*messages)).c_str());
             break;
         }
-        restore_wrap_home();
+        // Only the history: the saved state is as this wrap-up wrote it, and the program
+        // would take any other bytes there for a change made outside it.
+        fixtures::put_file(file_in(run_data().wrap_home, "task_history.json"),
+                           run_data().ten_years.bytes);
     }
     samples.report(state);
 }
 
-// Reading the history file and replacing it and the saved state unchanged, through the
-// program's own replace-and-sync path: the least any wrap-up that keeps both files durable
-// does.
+// Reading the history file, then the steps of the wrap-up's replace-and-sync path with the
+// bytes unchanged: the history replaced, a record of the saved state's size written beside it
+// (what makes a wrap-up cut short finish once, not twice), the saved state replaced, and the
+// record removed. The least any wrap-up that keeps both files durable does.
+Result<void> rewrite_unchanged(const QString& history_path, const QString& record_path,
+                               const QString& saved_path) {
+    auto history = read_file(history_path);
+    if (!history.ok())
+        return Failure{history.error()};
+    for (const auto& [path, bytes] :
+         {std::pair{history_path, std::string_view(history.value().bytes)},
+          std::pair{record_path, std::string_view(run_data().saved_state_bytes)},
+          std::pair{saved_path, std::string_view(run_data().saved_state_bytes)}})
+        if (auto replaced = replace_file(path, bytes); !replaced.ok())
+            return Failure{replaced.error()};
+    return remove_file(record_path);
+}
+
 void wrap_up_baseline(benchmark::State& state) {
-    const QString history_path = file_in(run_data().wrap_home, "task_history.json");
-    const QString saved_path = file_in(run_data().wrap_home, "todo_data.json");
+    const QString& home = run_data().wrap_home;
     restore_wrap_home();
     Samples samples;
     for (auto _ : state) {
         samples.start();
-        auto file = read_file(history_path);
-        auto problem = replace_file(history_path, *file.value());
-        if (!problem)
-            problem = replace_file(saved_path, run_data().saved_state_bytes);
+        const auto rewritten =
+            rewrite_unchanged(file_in(home, "task_history.json"), file_in(home, "wrap-up-record"),
+                              file_in(home, "todo_data.json"));
         samples.stop(state);
-        if (problem) {
-            state.SkipWithError(problem->c_str());
+        if (!rewritten.ok()) {
+            state.SkipWithError(rewritten.error().c_str());
             break;
         }
         restore_wrap_home();
