@@ -19,10 +19,11 @@ namespace {
 int request_fd = -1;
 int outcome_fd = -1;
 
-bool send_all(int fd, const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const char*>(data);
+// Moves `size` bytes through the pipe `fd`, writing them when `out`, else reading them.
+bool transfer(int fd, char* bytes, std::size_t size, bool out) {
     for (std::size_t done = 0; done < size;) {
-        const ssize_t n = ::write(fd, bytes + done, size - done);
+        const ssize_t n =
+            out ? ::write(fd, bytes + done, size - done) : ::read(fd, bytes + done, size - done);
         if (n <= 0)
             return false;
         done += static_cast<std::size_t>(n);
@@ -30,15 +31,12 @@ bool send_all(int fd, const void* data, std::size_t size) {
     return true;
 }
 
+bool send_all(int fd, const void* data, std::size_t size) {
+    return transfer(fd, const_cast<char*>(static_cast<const char*>(data)), size, true);
+}
+
 bool receive_all(int fd, void* data, std::size_t size) {
-    auto* bytes = static_cast<char*>(data);
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t n = ::read(fd, bytes + done, size - done);
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return transfer(fd, static_cast<char*>(data), size, false);
 }
 
 // Strings go through the pipe as a count followed by length-prefixed bytes.
