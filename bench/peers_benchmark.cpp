@@ -124,9 +124,12 @@ void peers_start_up(benchmark::State& state) {
 } // namespace
 
 const std::vector<Peer>& peers() {
+    // Endeavour (GNOME To Do) and Hamster were tried too: under Xvfb the first never held
+    // its window still within the time allowed, the second did not start without packages
+    // Debian only recommends.
     static const std::vector<Peer> all = {
-        {"Endeavour", "endeavour", {"endeavour"}},          {"GTimeLog", "gtimelog", {"gtimelog"}},
-        {"Hamster", "hamster-time-tracker", {"hamster"}},   {"Osmo", "osmo", {"osmo"}},
+        {"GTimeLog", "gtimelog", {"gtimelog"}},
+        {"Osmo", "osmo", {"osmo"}},
         {"KTimeTracker", "ktimetracker", {"ktimetracker"}},
     };
     return all;

@@ -175,8 +175,10 @@ void print_peers(const CollectingReporter& reporter) {
     std::printf("%-14s %-26s %-20s %-12s %s\n", "program", "start-up: median (min-max)",
                 "against KELVOTH", "peak memory", "against KELVOTH");
     const Figures& c = *peers;
-    for (const std::string name :
-         {"KELVOTH", "Endeavour", "GTimeLog", "Hamster", "Osmo", "KTimeTracker"}) {
+    std::vector<std::string> names = {"KELVOTH"};
+    for (const Peer& peer : ::peers())
+        names.push_back(peer.name);
+    for (const std::string& name : names) {
         if (c["wall " + name] == 0)
             continue;
         char start_up[64];
