@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <unordered_set>
 
 namespace {
@@ -146,41 +147,57 @@ bool follows(std::string_view bytes, std::size_t at, std::string_view what) {
     return at <= bytes.size() && bytes.substr(at).starts_with(what);
 }
 
-// Four lowercase hexadecimal digits at `at`, as the writer writes them.
-bool lower_hex4(std::string_view bytes, std::size_t at, std::uint32_t& unit) {
+// The value of a lowercase hexadecimal digit, as the writer writes them; -1 for any other byte.
+constexpr std::array<std::int8_t, 256> lower_hex = [] {
+    std::array<std::int8_t, 256> table{};
+    table.fill(-1);
+    for (int c = 0; c < 10; ++c)
+        table['0' + c] = static_cast<std::int8_t>(c);
+    for (int c = 0; c < 6; ++c)
+        table['a' + c] = static_cast<std::int8_t>(10 + c);
+    return table;
+}();
+
+// Four lowercase hexadecimal digits at `at`; -1 when they are not.
+std::int32_t lower_hex4(std::string_view bytes, std::size_t at) {
     if (at + 4 > bytes.size())
-        return false;
-    unit = 0;
-    for (std::size_t k = at; k < at + 4; ++k) {
-        const char c = bytes[k];
-        if (c >= '0' && c <= '9')
-            unit = unit << 4 | static_cast<std::uint32_t>(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            unit = unit << 4 | static_cast<std::uint32_t>(c - 'a' + 10);
-        else
-            return false;
-    }
-    return true;
+        return -1;
+    const auto digit = [&](std::size_t k) {
+        return std::int32_t{lower_hex[static_cast<unsigned char>(bytes[at + k])]};
+    };
+    const std::int32_t a = digit(0), b = digit(1), c = digit(2), d = digit(3);
+    if ((a | b | c | d) < 0)
+        return -1;
+    return a << 12 | b << 8 | c << 4 | d;
 }
 
 // The \u escape at `at` (its backslash) is one the writer makes: never for printable ASCII
 // or a character with a short escape, surrogates only as a pair. Returns its length, or 0.
 std::size_t written_u_escape(std::string_view bytes, std::size_t at) {
-    std::uint32_t unit = 0;
-    if (!lower_hex4(bytes, at + 2, unit))
-        return 0;
+    const std::int32_t unit = lower_hex4(bytes, at + 2);
+    if (unit < 0x20) // not hexadecimal, or a control character
+        return unit >= 0 && unit != '\b' && unit != '\t' && unit != '\n' && unit != '\f' &&
+                       unit != '\r'
+                   ? 6
+                   : 0;
+    if (unit < 0x7F)
+        return 0; // printable ASCII stands as it is
     if (unit >= 0xD800 && unit <= 0xDBFF) {
-        std::uint32_t low = 0;
-        if (!follows(bytes, at + 6, "\\u") || !lower_hex4(bytes, at + 8, low) || low < 0xDC00 ||
-            low > 0xDFFF)
-            return 0;
-        return 12;
+        const std::int32_t low = follows(bytes, at + 6, "\\u") ? lower_hex4(bytes, at + 8) : -1;
+        return low >= 0xDC00 && low <= 0xDFFF ? 12 : 0;
     }
-    const bool short_escape_exists =
-        unit == '\b' || unit == '\t' || unit == '\n' || unit == '\f' || unit == '\r';
-    if ((unit >= 0x20 && unit < 0x7F) || (unit >= 0xDC00 && unit <= 0xDFFF) || short_escape_exists)
-        return 0;
-    return 6;
+    return unit >= 0xDC00 && unit <= 0xDFFF ? 0 : 6;
+}
+
+// Whether any of the eight bytes of `word` must not stand in a written string as it is: a
+// control character, U+007F or beyond, '"' or '\'. Eight bytes at a time, as most of a file
+// is plain text between escapes.
+constexpr bool holds_special(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+    const auto has_zero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    const std::uint64_t control = (word - ones * 0x20) & ~word & highs;
+    const std::uint64_t beyond = ((word + ones * (0x80 - 0x7F)) | word) & highs;
+    return (control | beyond | has_zero(word ^ (ones * '"')) | has_zero(word ^ (ones * '\\'))) != 0;
 }
 
 // Just past the written string that starts at `at`; npos when there is none, or it is not
@@ -190,6 +207,13 @@ std::size_t written_string_end(std::string_view bytes, std::size_t at) {
         return std::string_view::npos;
     ++at;
     for (;;) {
+        while (at + 8 <= bytes.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + at, 8);
+            if (holds_special(word))
+                break;
+            at += 8;
+        }
         while (at < bytes.size() && stands_as_is[static_cast<unsigned char>(bytes[at])])
             ++at;
         if (at + 1 >= bytes.size())
@@ -200,11 +224,18 @@ std::size_t written_string_end(std::string_view bytes, std::size_t at) {
         if (c != '\\')
             return std::string_view::npos;
         const char escaped = bytes[at + 1];
-        if (std::string_view("\"\\bfnrt").find(escaped) != std::string_view::npos) {
-            at += 2;
-            continue;
+        std::size_t length = 0;
+        switch (escaped) {
+        case '"':
+        case '\\':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't': length = 2; break;
+        case 'u': length = written_u_escape(bytes, at); break;
+        default: break;
         }
-        const std::size_t length = escaped == 'u' ? written_u_escape(bytes, at) : 0;
         if (length == 0)
             return std::string_view::npos;
         at += length;

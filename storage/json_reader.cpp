@@ -25,21 +25,8 @@ public:
     explicit Cursor(ByteSource& source)
         : source_(source) {}
 
-    bool at_end() {
-        while (at_ >= piece_.size()) {
-            if (ended_)
-                return true;
-            if (nul_ahead_) {
-                nul_ = "it is not valid JSON: a NUL byte stands at byte " +
-                       std::to_string(before_piece_ + at_ + 1) + " (line " + std::to_string(line_) +
-                       ", column " + std::to_string(column_ + 1) + ")";
-                ended_ = true;
-                return true;
-            }
-            fetch();
-        }
-        return false;
-    }
+    // Called for every byte: only the end of a piece leaves the short way.
+    bool at_end() { return at_ >= piece_.size() && !next_piece(); }
     char current() const { return piece_[at_]; }
     void advance() {
         const auto c = static_cast<unsigned char>(piece_[at_++]);
@@ -81,6 +68,23 @@ public:
     }
 
 private:
+    // Moves on to the next piece with something in it; false at the end of the input.
+    [[gnu::noinline]] bool next_piece() {
+        while (at_ >= piece_.size()) {
+            if (ended_)
+                return false;
+            if (nul_ahead_) {
+                nul_ = "it is not valid JSON: a NUL byte stands at byte " +
+                       std::to_string(before_piece_ + at_ + 1) + " (line " + std::to_string(line_) +
+                       ", column " + std::to_string(column_ + 1) + ")";
+                ended_ = true;
+                return false;
+            }
+            fetch();
+        }
+        return true;
+    }
+
     void fetch() {
         before_piece_ += piece_.size();
         auto piece = source_.next_piece();

@@ -11,7 +11,6 @@
 #include <QLocale>
 #include <QSignalBlocker>
 
-#include <optional>
 #include <utility>
 
 namespace {
@@ -27,18 +26,19 @@ EntryId entry_id_of(const QListWidgetItem* row) {
 // hold before they cut a longer text short without a word.
 constexpr qsizetype max_text_length = 32767;
 
-std::optional<QString> overlong_text(const QString& to_do, const QString& description) {
+Result<void> check_text_lengths(const QString& to_do, const QString& description) {
     for (const auto& [text, what] :
          {std::pair{&to_do, "name"}, std::pair{&description, "description"}}) {
         if (text->size() <= max_text_length)
             continue;
-        return QStringLiteral("The %1 is %2 characters long; a task's name and description can "
-                              "each hold at most %3 characters.\n\nShorten it and press \"Add to "
-                              "Queue!\" again.")
-            .arg(QLatin1String(what), QLocale().toString(qlonglong(text->size())),
-                 QLocale().toString(qlonglong(max_text_length)));
+        return Failure{QStringLiteral("The %1 is %2 characters long; a task's name and description "
+                                      "can each hold at most %3 characters.\n\nShorten it and "
+                                      "press \"Add to Queue!\" again.")
+                           .arg(QLatin1String(what), QLocale().toString(qlonglong(text->size())),
+                                QLocale().toString(qlonglong(max_text_length)))
+                           .toStdString()};
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace
@@ -52,8 +52,10 @@ void ToDoApp::add_to_do() {
                QStringLiteral("Targeted time must be a number."));
         return;
     }
-    if (const auto problem = overlong_text(to_do_entry->text(), description_entry->text())) {
-        report(MessageKind::Warning, QStringLiteral("Text Too Long"), *problem);
+    if (const auto lengths = check_text_lengths(to_do_entry->text(), description_entry->text());
+        !lengths.ok()) {
+        report(MessageKind::Warning, QStringLiteral("Text Too Long"),
+               QString::fromStdString(lengths.error()));
         return;
     }
     if (to_do_list.size() >= max_tasks) {

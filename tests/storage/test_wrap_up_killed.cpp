@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <chrono>
+
 #include <map>
 #include <random>
 #include <set>
@@ -77,12 +79,17 @@ private slots:
         if (history_days > 0)
             home.write_history(history_of(history_days));
         std::mt19937 chance(20261215 + history_days);
-        std::uniform_int_distribution<int> milliseconds(0, 400);
+        std::uniform_int_distribution<int> days_to_wait(1, 3);
+        // Half the kills anywhere in a wrap-up, half near its end, where the history is
+        // already in place and the saved state not yet.
+        std::uniform_real_distribution<double> anywhere(0, 1.3);
+        std::uniform_real_distribution<double> near_the_end(0.75, 1.05);
 
         std::set<std::string> durable; // summaries a completed save stands behind
         long next_number = 1;
         int recoveries = 0;
         int interrupted = 0;
+        double wrap_up_ns = 0; // how long a wrap-up takes here, learnt as the test goes
         QElapsedTimer clock;
         clock.start();
         for (int round = 0; round < rounds; ++round) {
@@ -91,12 +98,37 @@ private slots:
             worker.start(QStringLiteral(KELVOTH_WRAP_UP_WORKER),
                          {home.path(), QString::number(next_number)});
             QVERIFY(worker.waitForStarted());
-            QTest::qWait(milliseconds(chance)); // the worker runs on its own meanwhile
+            // After its first or second "DONE!!!" it dies somewhere in the wrap-up that
+            // follows, or just after: in a save, between the two files, anywhere. The length
+            // of a wrap-up is measured on the way, so a slow or busy machine is no different.
+            QByteArray output;
+            QElapsedTimer since_done;
+            const int wait = wrap_up_ns > 0 ? days_to_wait(chance) : 2;
+            for (int done = 0; done < wait;) {
+                QVERIFY2(worker.waitForReadyRead(60000), "the worker stopped working");
+                for (const QByteArray& line : worker.readAllStandardOutput().split('\n')) {
+                    if (line.startsWith("completed ")) {
+                        ++done;
+                        since_done.start();
+                    } else if (line == "wrapped") {
+                        const double took = double(since_done.nsecsElapsed());
+                        wrap_up_ns = wrap_up_ns > 0 ? 0.7 * wrap_up_ns + 0.3 * took : took;
+                    }
+                    output += line + '\n';
+                }
+            }
+            const auto deadline =
+                std::chrono::steady_clock::now() +
+                std::chrono::nanoseconds(
+                    qint64((round % 2 ? anywhere(chance) : near_the_end(chance)) * wrap_up_ns));
+            while (std::chrono::steady_clock::now() < deadline) {
+            }
             ::kill(static_cast<pid_t>(worker.processId()), SIGKILL);
             QVERIFY(worker.waitForFinished());
             const QByteArray errors = worker.readAllStandardError();
             QVERIFY2(worker.exitStatus() == QProcess::CrashExit, errors.constData());
-            for (const QByteArray& line : worker.readAllStandardOutput().split('\n')) {
+            output += worker.readAllStandardOutput();
+            for (const QByteArray& line : output.split('\n')) {
                 if (!line.startsWith("completed "))
                     continue;
                 durable.insert(line.mid(10).toStdString());
@@ -125,11 +157,13 @@ private slots:
                                         .arg(round)
                                         .arg(QString::fromStdString(summary))));
         }
-        qInfo("%d kills in %lld ms, %zu summaries saved; %d kills left a wrap-up in the middle, "
-              "finished or dropped at the next start: %d",
-              rounds, static_cast<long long>(clock.elapsed()), durable.size(), interrupted,
-              recoveries);
-        QVERIFY2(interrupted > 0, "no kill landed inside a wrap-up: the test proved nothing");
+        qInfo("%d kills in %lld ms, %zu summaries saved; a wrap-up took about %.1f ms; %d kills "
+              "left a wrap-up in the middle, finished or dropped at the next start: %d",
+              rounds, static_cast<long long>(clock.elapsed()), durable.size(), wrap_up_ns / 1e6,
+              interrupted, recoveries);
+        // A short run (under the sanitizers) is there for what they find, not for the odds.
+        if (rounds >= 100)
+            QVERIFY2(interrupted > 0, "no kill landed inside a wrap-up: the test proved nothing");
     }
 };
 

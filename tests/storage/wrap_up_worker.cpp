@@ -1,7 +1,8 @@
 // Works through days as fast as it can until it is killed: adds a task, starts it, marks it
 // done and wraps up, over and over, on the home folder given. After each "DONE!!!" it prints
-// the summary it recorded, which the save has then made durable; the test that kills it checks
-// that every such summary ends up filed exactly once.
+// the summary it recorded, which the save has then made durable, and after each wrap-up a
+// line of its own; the test that kills it checks that every such summary ends up filed
+// exactly once.
 //
 //   wrap_up_worker HOME FIRST_NUMBER
 #include "app/list_box.h"
@@ -23,6 +24,8 @@ int main(int argc, char* argv[]) {
     QWidget window;
     ToDoApp app(&window, Services{clock, std::make_shared<FakeRandomChoice>(), messages,
                                   QString::fromLocal8Bit(argv[1])});
+    std::printf("ready\n");
+    std::fflush(stdout);
     for (long number = std::stol(argv[2]);; ++number) {
         app.to_do_entry->setText(QStringLiteral("T%1").arg(number));
         app.description_entry->setText(QStringLiteral("killed at random"));
@@ -39,6 +42,8 @@ int main(int argc, char* argv[]) {
         app.wrap_up_button->click();
         if (!messages->boxes.empty())
             break;
+        std::printf("wrapped\n");
+        std::fflush(stdout);
     }
     for (const auto& box : messages->boxes)
         std::fprintf(stderr, "%s: %s\n", qPrintable(box.title), qPrintable(box.text));

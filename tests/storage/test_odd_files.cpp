@@ -50,7 +50,7 @@ void special_kinds() {
 
 } // namespace
 
-class TestSpecialFiles : public QObject {
+class TestOddFiles : public QObject {
     Q_OBJECT
 
 private slots:
@@ -118,5 +118,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSpecialFiles)
-#include "test_special_files.moc"
+QTEST_MAIN(TestOddFiles)
+#include "test_odd_files.moc"
