@@ -25,12 +25,21 @@ ListBox::ListBox(int width_in_chars, int height_in_lines, QWidget* parent)
 }
 
 QSize ListBox::sizeHint() const {
+    if (size_hint_)
+        return *size_hint_;
     // A "character" is the width of the digit zero, as text widgets usually count it; a
     // line is one row as the style draws it, a little taller than the font's line.
     const QFontMetrics metrics(font());
     const int frame = 2 * frameWidth();
-    return {width_in_chars_ * metrics.horizontalAdvance(QLatin1Char('0')) + frame,
-            height_in_lines_ * row_height() + frame};
+    size_hint_ = QSize(width_in_chars_ * metrics.horizontalAdvance(QLatin1Char('0')) + frame,
+                       height_in_lines_ * row_height() + frame);
+    return *size_hint_;
+}
+
+void ListBox::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        size_hint_.reset();
+    QListWidget::changeEvent(event);
 }
 
 int ListBox::row_height() const {

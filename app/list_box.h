@@ -3,6 +3,8 @@
 #include <QListWidget>
 #include <QPersistentModelIndex>
 
+#include <optional>
+
 // A list with one selectable row, sized in characters and text lines of its own font
 // rather than pixels, and never stretched by its layout. It scrolls only up and down: a row
 // wider than the list shows its beginning, cut off at the edge.
@@ -29,6 +31,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void draw_focus_frame(QWidget* surface);
@@ -36,4 +39,7 @@ private:
     int width_in_chars_;
     int height_in_lines_;
     QPersistentModelIndex current_while_unfocused_;
+    // Layouts ask for the size many times while the window is built and shown; it changes
+    // only with the font or the style.
+    mutable std::optional<QSize> size_hint_;
 };

@@ -4,7 +4,8 @@
 # caller defines fail MESSAGE before calling anything here.
 #
 #   $work                                   a fresh folder; $work/app.log gets the program's output
-#   x_start_server SCREEN                   Xvfb with SCREEN ("WIDTHxHEIGHTxDEPTH"); exports DISPLAY
+#   x_start_server SCREEN [OPTION...]       Xvfb with SCREEN ("WIDTHxHEIGHTxDEPTH") and any further
+#                                           Xvfb options; exports DISPLAY
 #   x_start_session_bus                     a private session bus, as a desktop has, in $session_bus;
 #                                           the accessibility bus starts on it when asked for
 #   x_start_kelvoth BINARY HOME [VAR=VALUE...] [-- ARGUMENT...]
@@ -31,7 +32,8 @@ trap x_session_end EXIT
 x_start_server() {
     # Xvfb picks a free display itself and writes its number once it accepts clients; with
     # -noreset it keeps its state when the last client leaves, as a desktop's server does.
-    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset "${@:2}" 3>"$work/display" \
+        2>"$work/xvfb.log" &
     xvfb_pid=$!
     x_wait_for_line "$work/display" || fail "Xvfb did not start"
     export DISPLAY=":$(head -n1 "$work/display")"
