@@ -1,5 +1,6 @@
 #include "app/after_first_paint.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
@@ -8,14 +9,16 @@
 
 namespace {
 
+// Watches `window`, or with none every window, for its first paint.
 class FirstPaintWatch final : public QObject {
 public:
-    FirstPaintWatch(QWidget* window, std::function<void()> work)
-        : QObject(window)
+    FirstPaintWatch(QObject* parent, QWidget* window, std::function<void()> work)
+        : QObject(parent)
+        , window_(window)
         , work_(std::move(work)) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !done_) {
+        if (event->type() == QEvent::Paint && !done_ && painted_is_watched(watched)) {
             done_ = true;
             // After the paint has been delivered, not in the middle of it.
             QTimer::singleShot(0, this, [this] {
@@ -27,6 +30,13 @@ public:
     }
 
 private:
+    bool painted_is_watched(QObject* watched) const {
+        if (window_)
+            return watched == window_;
+        return watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow();
+    }
+
+    QWidget* window_;
     std::function<void()> work_;
     bool done_ = false;
 };
@@ -34,6 +44,11 @@ private:
 } // namespace
 
 void after_first_paint(QWidget* window, std::function<void()> work) {
-    auto* watch = new FirstPaintWatch(window, std::move(work));
+    auto* watch = new FirstPaintWatch(window, window, std::move(work));
     window->installEventFilter(watch);
+}
+
+void after_first_window_paint(std::function<void()> work) {
+    auto* watch = new FirstPaintWatch(qApp, nullptr, std::move(work));
+    qApp->installEventFilter(watch);
 }

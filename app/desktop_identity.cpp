@@ -1,5 +1,6 @@
 #include "app/desktop_identity.h"
 
+#include "app/after_first_paint.h"
 #include "app/lazy_icon.h"
 
 #include <QApplication>
@@ -40,5 +41,10 @@ void set_desktop_identity(QApplication& application) {
     QApplication::setOrganizationName(QStringLiteral("KELVOTH"));
     QApplication::setOrganizationDomain(QStringLiteral("kelvoth.github.io"));
     QGuiApplication::setDesktopFileName(app_id);
-    application.setWindowIcon(QIcon::fromTheme(app_id, lazy_icon(&built_in_icon)));
+    // No icon is on screen before a window is, and on X the window system takes every size,
+    // decoded and converted, when the icon is set: a fifth of start-up if done before the
+    // first paint. The icon is the program's own; searching the installed icon themes for it
+    // cost as much again.
+    after_first_window_paint(
+        [&application] { application.setWindowIcon(lazy_icon(&built_in_icon)); });
 }

@@ -1,6 +1,9 @@
 #include "app/list_box.h"
 
+#include <QEvent>
 #include <QFontMetrics>
+#include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
@@ -11,16 +14,32 @@ ListBox::ListBox(int width_in_chars, int height_in_lines, QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setUniformItemSizes(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A horizontal scroll bar would take the last visible row's place; a long row is cut
+    // off at the edge instead, without the "..." that would hide its last visible letters.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextElideMode(Qt::ElideNone);
+    // A list one line high has no room beside its row for a bar; the wheel and the arrow
+    // keys still scroll it.
+    if (height_in_lines == 1)
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 QSize ListBox::sizeHint() const {
+    if (size_hint_)
+        return *size_hint_;
     // A "character" is the width of the digit zero, as text widgets usually count it; a
     // line is one row as the style draws it, a little taller than the font's line.
     const QFontMetrics metrics(font());
     const int frame = 2 * frameWidth();
-    return {width_in_chars_ * metrics.horizontalAdvance(QLatin1Char('0')) + frame,
-            height_in_lines_ * row_height() + frame};
+    size_hint_ = QSize(width_in_chars_ * metrics.horizontalAdvance(QLatin1Char('0')) + frame,
+                       height_in_lines_ * row_height() + frame);
+    return *size_hint_;
+}
+
+void ListBox::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        size_hint_.reset();
+    QListWidget::changeEvent(event);
 }
 
 int ListBox::row_height() const {
@@ -46,4 +65,39 @@ int ListBox::selected_row() const {
         if (first < 0 || index.row() < first)
             first = index.row();
     return first;
+}
+
+bool ListBox::event(QEvent* event) {
+    const bool handled = QListWidget::event(event);
+    if (event->type() == QEvent::Paint && hasFocus())
+        draw_focus_frame(this);
+    return handled;
+}
+
+void ListBox::paintEvent(QPaintEvent* event) {
+    QListWidget::paintEvent(event);
+    if (hasFocus())
+        draw_focus_frame(viewport());
+}
+
+void ListBox::draw_focus_frame(QWidget* surface) {
+    // Two lines of the highlight colour: one over the list's own frame, which the style
+    // draws the same with or without the focus, and one just inside it, over the rows'
+    // edges, clear of their text.
+    QPainter painter(surface);
+    painter.setPen(palette().color(QPalette::Highlight));
+    painter.drawRect(surface->rect().adjusted(0, 0, -1, -1));
+}
+
+void ListBox::focusInEvent(QFocusEvent* event) {
+    if (current_while_unfocused_.isValid() && !currentIndex().isValid())
+        selectionModel()->setCurrentIndex(current_while_unfocused_, QItemSelectionModel::NoUpdate);
+    current_while_unfocused_ = QPersistentModelIndex();
+    QListWidget::focusInEvent(event);
+}
+
+void ListBox::focusOutEvent(QFocusEvent* event) {
+    QListWidget::focusOutEvent(event);
+    current_while_unfocused_ = currentIndex();
+    selectionModel()->clearCurrentIndex();
 }

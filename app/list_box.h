@@ -1,9 +1,17 @@
 #pragma once
 
 #include <QListWidget>
+#include <QPersistentModelIndex>
+
+#include <optional>
 
 // A list with one selectable row, sized in characters and text lines of its own font
-// rather than pixels, and never stretched by its layout.
+// rather than pixels, and never stretched by its layout. It scrolls only up and down: a row
+// wider than the list shows its beginning, cut off at the edge.
+//
+// Only a focused list has a current row: the row a screen reader announces as focused and
+// the focus rectangle is drawn around. The list keeps it aside while the focus is elsewhere
+// and takes it back when the focus returns; the selection stays as it is throughout.
 class ListBox : public QListWidget {
 public:
     ListBox(int width_in_chars, int height_in_lines, QWidget* parent);
@@ -18,7 +26,20 @@ public:
     // The height of one row of text in this list.
     int row_height() const;
 
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    void draw_focus_frame(QWidget* surface);
+
     int width_in_chars_;
     int height_in_lines_;
+    QPersistentModelIndex current_while_unfocused_;
+    // Layouts ask for the size many times while the window is built and shown; it changes
+    // only with the font or the style.
+    mutable std::optional<QSize> size_hint_;
 };

@@ -1,5 +1,6 @@
 #include "app/after_first_paint.h"
 #include "app/desktop_identity.h"
+#include "app/qt_arguments.h"
 #include "app/single_instance.h"
 #include "app/todo_app.h"
 #include "app/window_activation.h"
@@ -15,8 +16,8 @@ int main(int argc, char* argv[]) {
     // it fails like a full disk and is reported as a failed save.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    // Qt needs argc/argv for itself; the program reads no arguments of its own.
-    QApplication application(argc, argv);
+    QtArguments qt_arguments(argc, argv);
+    QApplication application(qt_arguments.count(), qt_arguments.values());
     set_desktop_identity(application);
 
     Services services = Services::system();

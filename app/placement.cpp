@@ -2,9 +2,12 @@
 
 #include <QBoxLayout>
 #include <QGridLayout>
+#include <QScreen>
 #include <QStyle>
 #include <QWidget>
 #include <QWidgetItem>
+
+#include <algorithm>
 
 namespace {
 
@@ -56,4 +59,18 @@ void place_in_stack(QBoxLayout* stack, QWidget* widget, Padding padding) {
     auto* item = new PaddedWidgetItem(widget, padding);
     item->setAlignment(Qt::AlignCenter);
     stack->addItem(item);
+}
+
+void centre_over(QWidget* window, const QWidget* owner) {
+    // The window has no frame yet; the window system will give it one like its owner's.
+    QRect frame(QPoint(), window->size() + owner->frameGeometry().size() - owner->size());
+    frame.moveCenter(owner->frameGeometry().center());
+    if (const QScreen* screen = owner->screen()) {
+        const QRect room = screen->availableGeometry();
+        frame.moveRight(std::min(frame.right(), room.right()));
+        frame.moveBottom(std::min(frame.bottom(), room.bottom()));
+        frame.moveLeft(std::max(frame.left(), room.left()));
+        frame.moveTop(std::max(frame.top(), room.top()));
+    }
+    window->move(frame.topLeft());
 }

@@ -19,3 +19,7 @@ void place_in_grid(QGridLayout* grid, QWidget* widget, int row, int column, Padd
 // Stacks a widget below the ones before it, at its natural size and centred across the
 // parent, with the padding around it.
 void place_in_stack(QBoxLayout* stack, QWidget* widget, Padding padding = {});
+
+// Moves a window that is not shown yet so that it opens centred over `owner`, kept on the
+// owner's screen.
+void centre_over(QWidget* window, const QWidget* owner);

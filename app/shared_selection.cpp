@@ -4,6 +4,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -30,8 +31,16 @@ void SharedSelection::add(QLineEdit* field) {
 void SharedSelection::add(QPlainTextEdit* area) {
     join(area, [area] {
         QTextCursor cursor = area->textCursor();
+        if (!cursor.hasSelection())
+            return;
+        // Setting the cursor scrolls it into view; the view stays where the user left it.
+        QScrollBar* vertical = area->verticalScrollBar();
+        QScrollBar* horizontal = area->horizontalScrollBar();
+        const QPoint view(horizontal->value(), vertical->value());
         cursor.clearSelection();
         area->setTextCursor(cursor);
+        horizontal->setValue(view.x());
+        vertical->setValue(view.y());
     });
     connect(area, &QPlainTextEdit::selectionChanged, this, [this, area] {
         if (area->textCursor().hasSelection())

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -74,6 +75,16 @@ void set_ticking_text(QLabel* label, const QString& text) {
         label->setFixedSize(size);
 }
 
+// A one-shot timer for a tick that re-arms itself. Qt's default coarse timers may fire up to
+// 5% early; a precise one never fires before its interval is up, so ticks stay a little
+// more than a second apart. The main window owns it, as it owns the labels it updates.
+QTimer* make_tick(QWidget* window) {
+    auto* tick = new QTimer(window);
+    tick->setSingleShot(true);
+    tick->setTimerType(Qt::PreciseTimer);
+    return tick;
+}
+
 } // namespace
 
 ToDoApp::ToDoApp(QWidget* root_window, Services services)
@@ -93,11 +104,11 @@ ToDoApp::ToDoApp(QWidget* root_window, Services services)
 
     load_tasks();
 
-    datetime_tick_.setSingleShot(true);
-    timer_tick_.setSingleShot(true);
-    QObject::connect(&datetime_tick_, &QTimer::timeout, &connections_,
+    datetime_tick_ = make_tick(root);
+    timer_tick_ = make_tick(root);
+    QObject::connect(datetime_tick_, &QTimer::timeout, &connections_,
                      [this] { update_datetime(); });
-    QObject::connect(&timer_tick_, &QTimer::timeout, &connections_, [this] { update_timer(); });
+    QObject::connect(timer_tick_, &QTimer::timeout, &connections_, [this] { update_timer(); });
 
     build_widgets();
 
@@ -114,7 +125,7 @@ ToDoApp::~ToDoApp() = default;
 
 void ToDoApp::update_datetime() {
     set_ticking_text(datetime_label, datetime_text(services_.clock->local_now()));
-    datetime_tick_.start(tick_interval_ms);
+    datetime_tick_->start(tick_interval_ms);
 }
 
 void ToDoApp::update_timer() {
@@ -123,7 +134,7 @@ void ToDoApp::update_timer() {
         set_ticking_text(timer_label, QString::fromStdString(elapsed_text(elapsed)));
         notify_when_time_is_up(elapsed);
     }
-    timer_tick_.start(tick_interval_ms);
+    timer_tick_->start(tick_interval_ms);
 }
 
 void ToDoApp::build_widgets() {

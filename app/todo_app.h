@@ -7,9 +7,9 @@
 #include "tasks/task.h"
 #include "tasks/task_queue.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <cstdint>
 #include <optional>
@@ -21,6 +21,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QWidget;
 
 // The application: owns all state and every widget of the main window, and performs each
@@ -145,8 +146,8 @@ private:
     bool wrap_up_record_left_ = false;
 
     Services services_;
-    QTimer datetime_tick_;
-    QTimer timer_tick_;
+    QTimer* datetime_tick_ = nullptr;
+    QTimer* timer_tick_ = nullptr;
     // The active task's target-reached notice went out; cleared by each start.
     bool time_up_notified_ = false;
     // Context of every connection to a lambda, so none outlives this object.

@@ -1,5 +1,5 @@
 // The least a Qt Widgets program does: one label in a window, ending after its first paint.
-#include "bench/paint_watch.h"
+#include "bench/paint_report.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -7,7 +7,7 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QLabel label(QStringLiteral("KELVOTH"));
-    new AfterFirstPaint(&label, &QApplication::quit);
+    quit_after_first_paint(&label);
     label.show();
     return application.exec();
 }

@@ -157,7 +157,8 @@ History history(std::size_t days, std::size_t per_day, std::uint64_t seed) {
         const std::string date = first.addDays(static_cast<qint64>(d))
                                      .toString(QStringLiteral("yyyy-MM-dd"))
                                      .toStdString();
-        result.file(date, summaries(per_day, seed * 1000003 + d));
+        if (!result.file(date, summaries(per_day, seed * 1000003 + d)).ok())
+            throw std::runtime_error("cannot file " + date);
     }
     return result;
 }
@@ -169,11 +170,11 @@ SavedState saved_state(std::size_t task_count, bool long_texts, std::uint64_t se
     return state;
 }
 
-void write_home(const QString& folder) {
+void write_home(const QString& folder, std::size_t days) {
     const QDir home(folder);
     put_file(home.filePath(QStringLiteral("todo_data.json")), saved_state(20, false, 20).write());
     put_file(home.filePath(QStringLiteral("task_history.json")),
-             history(history_days, summaries_per_day, 3650).write());
+             history(days, summaries_per_day, 3650).write());
 }
 
 void put_file(const QString& path, const std::string& bytes) {

@@ -38,12 +38,14 @@ History history(std::size_t days, std::size_t per_day, std::uint64_t seed);
 // The queue at capacity plus completed summaries, as a user's save would hold them.
 SavedState saved_state(std::size_t task_count, bool long_texts, std::uint64_t seed);
 
-constexpr std::size_t history_days = 3650;
+constexpr std::size_t history_days = 3650;  // ten years
+constexpr std::size_t century_days = 36500; // a hundred years
 constexpr std::size_t summaries_per_day = 10;
 
-// A home folder as KELVOTH finds it after ten years of use: a 20-task saved state and the
-// ten-year history, both written by the program's own writers.
-void write_home(const QString& folder);
+// A home folder as KELVOTH finds it after `days` days of use (ten years unless told): a
+// 20-task saved state and the history, both written by the program's own writers. A longer
+// history begins with the same days as a shorter one.
+void write_home(const QString& folder, std::size_t days = history_days);
 
 // Writes `bytes` to `path` without the durability steps, for setting up and restoring.
 void put_file(const QString& path, const std::string& bytes);

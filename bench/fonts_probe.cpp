@@ -2,7 +2,7 @@
 // window as large as the main window (KELVOTH_PROBE_SIZE, "WxH"): what any window showing
 // them pays for loading those fonts, drawing those glyphs and filling that many pixels, with
 // none of the program's own widgets, layout or files. The floor under KELVOTH's start-up.
-#include "bench/paint_watch.h"
+#include "bench/paint_report.h"
 
 #include <QApplication>
 #include <QFont>
@@ -45,7 +45,7 @@ int main(int argc, char* argv[]) {
     const QStringList size = qEnvironmentVariable("KELVOTH_PROBE_SIZE").split(QLatin1Char('x'));
     if (size.size() == 2)
         window.resize(size[0].toInt(), size[1].toInt());
-    new AfterFirstPaint(&window, &QApplication::quit);
+    quit_after_first_paint(&window);
     window.show();
     return application.exec();
 }

@@ -1,37 +1,47 @@
 // The real main window, built exactly as the program's entry point builds it (desktop
-// identity, single running copy, ToDoApp on the system's services), ending after its first
-// paint. With KELVOTH_PROBE_OPEN_HISTORY set it then opens the history window as
-// "Historical data" does and ends after that window's first paint (the memory probe).
+// identity, single running copy, ToDoApp on the system's services, the offer to be brought
+// to the front after the first paint), ending after its first paint. With
+// KELVOTH_PROBE_OPEN_HISTORY set it then opens the history window as "Historical data" does
+// and ends after that window's first paint (the memory probe).
+#include "app/after_first_paint.h"
 #include "app/desktop_identity.h"
 #include "app/single_instance.h"
 #include "app/todo_app.h"
+#include "app/window_activation.h"
+#include "bench/paint_report.h"
 #include "bench/paint_watch.h"
 
 #include <QApplication>
 #include <QWidget>
 
+#include <csignal>
+
 int main(int argc, char* argv[]) {
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication application(argc, argv);
     set_desktop_identity(application);
 
     Services services = Services::system();
     const SingleInstance instance(services.home_directory);
-    if (instance.another_copy_running())
+    if (instance.outcome() != SingleInstance::Outcome::first_copy)
         return 2; // the program would only say so; nothing to measure
 
     QWidget main_window;
     ToDoApp app(&main_window, std::move(services));
+    auto* activation = new WindowActivation(&main_window);
+    after_first_paint(&main_window, [activation] { activation->offer(); });
 
-    const bool open_history = qEnvironmentVariableIsSet("KELVOTH_PROBE_OPEN_HISTORY");
     const auto open_history_window = [&app] {
         const QWidgetList before = QApplication::topLevelWidgets();
         app.show_historical_data();
         for (QWidget* window : QApplication::topLevelWidgets())
-            if (!before.contains(window))
-                new AfterFirstPaint(window, &QApplication::quit);
+            if (!before.contains(window) && window->isVisible())
+                quit_after_first_paint(window);
     };
-    new AfterFirstPaint(&main_window, open_history ? std::function<void()>(open_history_window)
-                                                   : std::function<void()>(&QApplication::quit));
+    if (qEnvironmentVariableIsSet("KELVOTH_PROBE_OPEN_HISTORY"))
+        new AfterFirstPaint(&main_window, open_history_window);
+    else
+        quit_after_first_paint(&main_window);
 
     main_window.show();
     return application.exec();

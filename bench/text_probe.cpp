@@ -1,7 +1,7 @@
 // The least any program showing the history text needs: the text, read from the file named by
 // KELVOTH_PROBE_TEXT, in a QPlainTextEdit of the history window's size, ending after its first
 // paint. The floor under the history window's peak memory.
-#include "bench/paint_watch.h"
+#include "bench/paint_report.h"
 
 #include <QApplication>
 #include <QFile>
@@ -17,7 +17,7 @@ int main(int argc, char* argv[]) {
             return 1;
         area.setPlainText(QString::fromUtf8(file.readAll()));
     }
-    new AfterFirstPaint(&area, &QApplication::quit);
+    quit_after_first_paint(&area);
     area.show();
     return application.exec();
 }

@@ -4,8 +4,12 @@
 # for a bounded time, and lintian on the Debian package.
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
-kelvoth_install "${KELVOTH_BUILD_PACKAGES[@]}" xvfb xauth xdotool desktop-file-utils appstream \
-    clang libclang-rt-14-dev clang-format dbus-daemon
+# The end-to-end tests: an X server and X input, a session bus with the accessibility bus a
+# desktop has, and a screen-reader client (AT-SPI for Python) that also reads the screen's
+# pixels.
+kelvoth_install "${KELVOTH_BUILD_PACKAGES[@]}" xvfb xauth xdotool x11-utils dbus-daemon \
+    at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-pil desktop-file-utils appstream \
+    clang libclang-rt-14-dev clang-format
 
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$KELVOTH_ROOT/tests/lsan.supp:print_suppressions=0"

@@ -4,17 +4,25 @@
 # caller defines fail MESSAGE before calling anything here.
 #
 #   $work                                   a fresh folder; $work/app.log gets the program's output
-#   x_start_server SCREEN                   Xvfb with SCREEN ("WIDTHxHEIGHTxDEPTH"); exports DISPLAY
-#   x_start_kelvoth BINARY HOME [VAR=VALUE...]
-#                                           the program in HOME, started from there; pid in $app_pid
+#   x_start_server SCREEN [OPTION...]       Xvfb with SCREEN ("WIDTHxHEIGHTxDEPTH") and any further
+#                                           Xvfb options; exports DISPLAY
+#   x_start_session_bus                     a private session bus, as a desktop has, in $session_bus;
+#                                           the accessibility bus starts on it when asked for
+#   x_start_kelvoth BINARY HOME [VAR=VALUE...] [-- ARGUMENT...]
+#                                           the program in HOME, started from there, on the session
+#                                           bus if one was started; pid in $app_pid
 #   x_find_window TITLE_REGEX SECONDS       a visible window's id, or nothing when none shows in time
 
 work="$(mktemp -d)"
 xvfb_pid=""
 app_pid=""
+bus_pid=""
+session_bus=""
 
 x_session_end() {
     [ -z "$app_pid" ] || kill "$app_pid" 2>/dev/null || true
+    # The accessibility bus and its registry end with the session bus they were started on.
+    [ -z "$bus_pid" ] || kill "$bus_pid" 2>/dev/null || true
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$work"
@@ -22,28 +30,58 @@ x_session_end() {
 trap x_session_end EXIT
 
 x_start_server() {
-    # Xvfb picks a free display itself and writes its number once it accepts clients.
-    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    # Xvfb picks a free display itself and writes its number once it accepts clients; with
+    # -noreset it keeps its state when the last client leaves, as a desktop's server does.
+    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset "${@:2}" 3>"$work/display" \
+        2>"$work/xvfb.log" &
     xvfb_pid=$!
-    local _
-    for _ in $(seq 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
+    x_wait_for_line "$work/display" || fail "Xvfb did not start"
     export DISPLAY=":$(head -n1 "$work/display")"
 }
 
-x_start_kelvoth() {
-    local binary="$1" home="$2"
-    shift 2
+# x_wait_for_line FILE: waits up to ten seconds for a server to write its first line there.
+x_wait_for_line() {
+    local _
+    for _ in $(seq 100); do
+        [ -s "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+x_runtime_dir() {
     mkdir -p "$work/runtime"
     chmod 700 "$work/runtime"
-    # No session bus and no style override from the caller's desktop: the same program in
-    # every run.
+    echo "$work/runtime"
+}
+
+x_start_session_bus() {
+    local runtime
+    runtime="$(x_runtime_dir)"
+    mkdir -p "$work/bus-home"
+    HOME="$work/bus-home" XDG_RUNTIME_DIR="$runtime" \
+        dbus-daemon --session --nofork --print-address=3 3>"$work/bus" 2>"$work/bus.log" &
+    bus_pid=$!
+    x_wait_for_line "$work/bus" || fail "the session bus did not start"
+    session_bus="$(head -n1 "$work/bus")"
+}
+
+x_start_kelvoth() {
+    local binary="$1" home="$2" runtime
+    shift 2
+    local settings=() arguments=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+        settings+=("$1")
+        shift
+    done
+    [ $# -eq 0 ] || arguments=("${@:2}")
+    runtime="$(x_runtime_dir)"
+    # No session bus but our own and no style override from the caller's desktop: the same
+    # program in every run.
     (cd "$home" && exec env -u DBUS_SESSION_BUS_ADDRESS -u QT_STYLE_OVERRIDE HOME="$home" \
-        XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb "$@" "$binary") \
-        >"$work/app.log" 2>&1 &
+        XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=xcb \
+        ${session_bus:+DBUS_SESSION_BUS_ADDRESS="$session_bus"} "${settings[@]}" \
+        "$binary" "${arguments[@]}") >"$work/app.log" 2>&1 &
     app_pid=$!
 }
 

@@ -3,43 +3,16 @@
 #include "app/placement.h"
 #include "storage/file_io.h"
 #include "storage/history.h"
+#include "storage/history_text_area.h"
 
-#include <QFontMetrics>
-#include <QPlainTextEdit>
+#include <QKeyEvent>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
-namespace {
-
-// A text area sized in characters and lines of its font: 60 by 20.
-class HistoryTextArea final : public QPlainTextEdit {
-public:
-    explicit HistoryTextArea(QWidget* parent)
-        : QPlainTextEdit(parent) {
-        setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(font());
-        const int frame = 2 * frameWidth();
-        const int margin = 2 * static_cast<int>(document()->documentMargin());
-        return {60 * metrics.horizontalAdvance(QLatin1Char('0')) + margin + frame +
-                    verticalScrollBar()->sizeHint().width(),
-                20 * metrics.lineSpacing() + margin + frame};
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-};
-
-} // namespace
-
 HistoryWindow::HistoryWindow(QWidget* main_window)
-    : QWidget(main_window, Qt::Window) {
+    // A dialog in the window system's eyes: Qt marks only dialogs, not plain windows, as
+    // transient for the window they belong to.
+    : QWidget(main_window, Qt::Dialog) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Historical Data"));
     resize(500, 400);
@@ -56,6 +29,14 @@ HistoryWindow::HistoryWindow(QWidget* main_window)
     place_in_stack(stack, close_button_, {0, 10});
     stack->addStretch();
     connect(close_button_, &QPushButton::clicked, this, &QWidget::close);
+    centre_over(this, main_window);
+}
+
+void HistoryWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        close();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 Result<void> HistoryWindow::show_history(const QString& path) {

@@ -23,6 +23,10 @@ public:
     QPlainTextEdit* text_area() const { return text_area_; }
     QPushButton* close_button() const { return close_button_; }
 
+protected:
+    // Escape closes the window, as it closes a dialog.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QPlainTextEdit* text_area_;
     QPushButton* close_button_;

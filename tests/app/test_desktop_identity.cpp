@@ -1,5 +1,5 @@
 // How the program names itself to the desktop, and where its window icon comes from: the
-// installed icon theme when it has the icon, else the copy built into the program.
+// copy built into the program, given to the windows once the first one has been painted.
 #include "app/desktop_identity.h"
 
 #include <QApplication>
@@ -8,14 +8,14 @@
 #include <QIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 class TestDesktopIdentity : public QObject {
     Q_OBJECT
 
 private slots:
     void names_the_program_and_its_launcher();
-    void built_in_icon_serves_without_a_theme();
-    void installed_theme_icon_wins();
+    void built_in_icon_arrives_after_the_first_paint();
 
 private:
     QTemporaryDir icon_folders_;
@@ -30,23 +30,9 @@ void TestDesktopIdentity::names_the_program_and_its_launcher() {
     QVERIFY(!QApplication::organizationDomain().isEmpty());
 }
 
-void TestDesktopIdentity::built_in_icon_serves_without_a_theme() {
-    QIcon::setThemeSearchPaths({icon_folders_.path()});
-    set_desktop_identity(*qApp);
-
-    const QIcon icon = QApplication::windowIcon();
-    QVERIFY(!icon.isNull());
-    QVERIFY(icon.name().isEmpty()); // not a theme icon
-    // Every rendered size is there, so no size is scaled up from a smaller one.
-    for (int size : {16, 32, 48, 256}) {
-        QVERIFY2(icon.availableSizes().contains(QSize(size, size)),
-                 qPrintable(QString::number(size)));
-        QCOMPARE(icon.pixmap(size).size(), QSize(size, size));
-    }
-}
-
-void TestDesktopIdentity::installed_theme_icon_wins() {
-    // An icon theme as installing the program leaves it: hicolor holding the icon.
+void TestDesktopIdentity::built_in_icon_arrives_after_the_first_paint() {
+    // An icon theme as installing the program leaves it, hicolor holding the icon: the
+    // program does not search it, and shows the same icon from its own copy.
     const QDir themes(icon_folders_.path());
     QVERIFY(themes.mkpath("hicolor/48x48/apps"));
     QFile index(themes.filePath("hicolor/index.theme"));
@@ -60,8 +46,20 @@ void TestDesktopIdentity::installed_theme_icon_wins() {
     QIcon::setThemeName("hicolor");
 
     set_desktop_identity(*qApp);
-    QCOMPARE(QApplication::windowIcon().name(), QString("io.github.kelvoth.kelvoth"));
-    QVERIFY(!QApplication::windowIcon().pixmap(48).isNull());
+    QWidget window;
+    QVERIFY(QApplication::windowIcon().isNull()); // nothing to pay for before the first paint
+    window.show();
+    QTRY_VERIFY(!QApplication::windowIcon().isNull());
+
+    const QIcon icon = QApplication::windowIcon();
+    QVERIFY(icon.name().isEmpty()); // not a theme icon
+    QVERIFY(!window.windowIcon().isNull());
+    // Every rendered size is there, so no size is scaled up from a smaller one.
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        QVERIFY2(icon.availableSizes().contains(QSize(size, size)),
+                 qPrintable(QString::number(size)));
+        QCOMPARE(icon.pixmap(size).size(), QSize(size, size));
+    }
 }
 
 QTEST_MAIN(TestDesktopIdentity)

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSet>
 #include <QShortcut>
@@ -410,6 +411,37 @@ private slots:
         QCOMPARE(list.selectedItems().size(), 1);
         QCOMPARE(list.selected_row(), 1);
         QCOMPARE(list.rows(), QStringList({"a", "b", "c"}));
+    }
+
+    void list_box_size_follows_a_later_font_or_style() {
+        // Wider frames than any stock style draws, so that the style's part shows.
+        class WideFrames : public QProxyStyle {
+        public:
+            int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                            const QWidget* widget) const override {
+                return metric == PM_DefaultFrameWidth
+                           ? 9
+                           : QProxyStyle::pixelMetric(metric, option, widget);
+            }
+        } wide_frames;
+        QFont bigger = QApplication::font();
+        bigger.setPointSize(bigger.pointSize() * 2);
+        // Sized once, then given another font and style; the same list made with them from
+        // the start is how it must look.
+        ListBox list(40, 5, nullptr);
+        const QSize first = list.sizeHint();
+        list.setFont(bigger);
+        ListBox with_font(40, 5, nullptr);
+        with_font.setFont(bigger);
+        QCOMPARE(list.sizeHint(), with_font.sizeHint());
+        QVERIFY(list.sizeHint().height() > first.height());
+
+        list.setStyle(&wide_frames);
+        with_font.setStyle(&wide_frames);
+        QCOMPARE(list.sizeHint(), with_font.sizeHint());
+        QCOMPARE(list.sizeHint().width() - list.frameWidth() * 2,
+                 40 * QFontMetrics(bigger).horizontalAdvance(QLatin1Char('0')));
+        QCOMPARE(list.frameWidth(), 9);
     }
 };
 

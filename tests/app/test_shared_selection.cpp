@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -134,6 +135,37 @@ private slots:
         QVERIFY(!group.holds_selection(1) && !group.holds_selection(3));
         group.select(3);
         QVERIFY(group.list->selectedItems().isEmpty());
+    }
+
+    // Clearing a text area's selection leaves its view where the user scrolled it, whether
+    // it held a selection or only its cursor, out of sight at the top.
+    void clearing_a_text_area_keeps_its_view_data() {
+        QTest::addColumn<bool>("area_held_selection");
+        QTest::newRow("cursor only") << false;
+        QTest::newRow("selection at the top") << true;
+    }
+    void clearing_a_text_area_keeps_its_view() {
+        QFETCH(bool, area_held_selection);
+        Group group;
+        QStringList lines;
+        for (int line = 0; line < 500; ++line)
+            lines << QString("line %1").arg(line);
+        group.area->setPlainText(lines.join('\n'));
+        group.area->setFixedSize(200, 100);
+        group.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&group.window));
+        if (area_held_selection)
+            group.select(3);
+        QScrollBar* bar = group.area->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        const int view = bar->value();
+        QVERIFY(view > 0);
+
+        group.select(0);
+        QVERIFY(!group.holds_selection(3));
+        QCOMPARE(bar->value(), view);
+        group.select(1);
+        QCOMPARE(bar->value(), view);
     }
 
     void a_widget_outside_the_group_takes_nothing() {

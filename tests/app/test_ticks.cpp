@@ -1,9 +1,11 @@
 // The two displays that tick once a second: the date/time label and the elapsed-time label.
 #include "tests/support/app_fixture.h"
 
+#include <QAbstractEventDispatcher>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 class TestTicks : public QObject {
     Q_OBJECT
@@ -87,6 +89,28 @@ private slots:
         app.clock->advance(20);
         app->update_timer();
         QCOMPARE(app->timer_label->text(), QString("65:03"));
+    }
+
+    // Qt's default timers may fire up to 5% early; the ticks are armed as precise timers,
+    // which never do, for one second each time.
+    void both_ticks_are_precise_single_shots() {
+        TestHome home;
+        AppUnderTest app(home);
+        const QList<QTimer*> ticks = app->root->findChildren<QTimer*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(ticks.size(), 2);
+        for (QTimer* tick : ticks) {
+            QVERIFY(tick->isSingleShot());
+            const QList<QAbstractEventDispatcher::TimerInfo> armed =
+                QAbstractEventDispatcher::instance()->registeredTimers(tick);
+            QCOMPARE(armed.size(), 1);
+            QCOMPARE(armed.first().timerType, Qt::PreciseTimer);
+            QCOMPARE(armed.first().interval, 1000);
+        }
+        app->update_timer();
+        app->update_datetime();
+        for (QTimer* tick : ticks)
+            QCOMPARE(QAbstractEventDispatcher::instance()->registeredTimers(tick).first().timerType,
+                     Qt::PreciseTimer);
     }
 
     // The only test that waits on the real event loop: each tick arms the next one, so the

@@ -469,8 +469,9 @@ private slots:
         QTest::newRow("cut short") << QByteArray("{\"a\": [") << QString("line 1, column 7");
         QTest::newRow("NUL byte") << QByteArray("{\n \"a\"\0: 1}", 11)
                                   << QString("NUL byte stands at byte 7 (line 2, column 5)");
-        QTest::newRow("repeated name") << QByteArray("{\"a\": 1,\n \"a\": 2}")
-                                       << QString("the name \"a\" stands twice in one object");
+        QTest::newRow("repeated name")
+            << QByteArray("{\"a\": 1,\n \"a\": 2}")
+            << QString("the name \"a\" stands twice in one object (line 2, column 4)");
         QTest::newRow("shape, after the value")
             << QByteArray(json("{'to_do_list': [\n {'to_do': 'a', 'description': 'b', "
                                "'target_time': 30.0}]}")

@@ -67,13 +67,6 @@ private slots:
         QCOMPARE(empty.value().bytes.size(), 0u);
     }
 
-    void refuses_to_read_a_folder() {
-        QVERIFY(QDir(dir_->path()).mkdir("todo_data.json"));
-        const auto result = read_file(path("todo_data.json"));
-        QVERIFY(!result.ok());
-        QVERIFY2(QString::fromStdString(result.error()).contains("folder"), result.error().c_str());
-    }
-
     void replaces_whole_file() {
         const QString file = path("todo_data.json");
         QVERIFY(replace_file(file, "{\"first\": \"a much longer first content\"}").ok());
@@ -208,8 +201,8 @@ private slots:
             QVERIFY(QFileInfo(make.mid(8)).exists() && !QFileInfo(make.mid(8)).isFile());
     }
 
-    // A file beyond the limit is refused at once, whatever it holds, and so is one that grows
-    // past it while it is read.
+    // A file beyond the limit is refused at once, whatever it holds, and a stream of one that
+    // grows past it while it is read stops there.
     void refuses_a_file_over_the_limit() {
         const QString file = path("task_history.json");
         {
@@ -226,6 +219,26 @@ private slots:
         const auto at_limit = read_file(file);
         QVERIFY2(at_limit.ok(), at_limit.error().c_str());
         QCOMPARE(at_limit.value().bytes.size(), max_data_file_size);
+
+        // Opened at the limit, grown past it before the reading ends: the stream stops.
+        auto stream = FileStream::open(file);
+        QVERIFY(stream.ok());
+        QVERIFY(QFile(file).resize(qint64(max_data_file_size) + 1));
+        std::optional<std::string> refused;
+        std::size_t streamed = 0;
+        for (;;) {
+            auto piece = stream.value()->next_piece();
+            if (!piece.ok()) {
+                refused = piece.error();
+                break;
+            }
+            if (piece.value().empty())
+                break;
+            streamed += piece.value().size();
+        }
+        QVERIFY2(refused, qPrintable(QString::number(streamed)));
+        QVERIFY2(refused->find("larger than 64 MB") != std::string::npos, refused->c_str());
+        QVERIFY(streamed <= max_data_file_size); // nothing past the limit was handed on
     }
 
     void streams_a_file_in_pieces() {

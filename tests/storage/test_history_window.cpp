@@ -4,6 +4,8 @@
 #include "storage/history.h"
 #include "tests/support/app_fixture.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -11,9 +13,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QWindow>
 
 #include <optional>
 #include <string>
@@ -94,8 +98,11 @@ private slots:
         const int end = start + 4 + static_cast<int>(summary.size());
         QTextLayout* layout = block.layout();
         QVERIFY(layout);
-        QTRY_VERIFY(layout->lineForTextPosition(start).lineNumber() <
-                    layout->lineForTextPosition(end - 1).lineNumber());
+        // The area lays a paragraph out when it is first needed; asking for its size is such a
+        // need, so no paint has to be waited for.
+        QVERIFY(!area->document()->documentLayout()->blockBoundingRect(block).isEmpty());
+        QVERIFY(layout->lineForTextPosition(start).lineNumber() <
+                layout->lineForTextPosition(end - 1).lineNumber());
         for (int i = layout->lineForTextPosition(start).lineNumber();
              i < layout->lineForTextPosition(end - 1).lineNumber(); ++i) {
             const QTextLine line = layout->lineAt(i);
@@ -213,6 +220,65 @@ private slots:
         delete_closed_windows();
         QCOMPARE(home.history(),
                  std::optional<std::string>(R"({"2026-12-14": ["old"], "2026-12-15": []})"));
+    }
+
+    // Escape closes the window wherever its focus is, and only that window; other keys go
+    // to the text area as typing.
+    void escape_closes_the_window_data() {
+        QTest::addColumn<bool>("focus_on_close_button");
+        QTest::newRow("focus in the text area") << false;
+        QTest::newRow("focus on Close") << true;
+    }
+    void escape_closes_the_window() {
+        QFETCH(bool, focus_on_close_button);
+        TestHome home;
+        AppUnderTest app(home);
+        QPointer<QWidget> other = open_history(app);
+        QPointer<QWidget> window = open_history(app);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QWidget* focus = focus_on_close_button ? static_cast<QWidget*>(close_button(window))
+                                               : history_text_area(window);
+        focus->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(focus, Qt::Key_X);
+        QVERIFY(window->isVisible());
+        QTest::keyClick(focus, Qt::Key_Escape);
+        delete_closed_windows();
+        QVERIFY(!window);
+        QVERIFY(other);
+        QVERIFY(other->isVisible());
+        QVERIFY(app->root->isEnabled());
+    }
+
+    // A dialog of the main window in the window system's eyes, which makes it transient for
+    // the main window, and opened over it.
+    void opens_over_the_main_window_as_its_child() {
+        TestHome home;
+        AppUnderTest app(home);
+        app->root->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app->root));
+        app->root->move(40, 30);
+        QWidget* window = open_history(app);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->parentWidget(), app->root);
+        QCOMPARE(window->windowType(), Qt::Dialog);
+        QCOMPARE(window->windowModality(), Qt::NonModal);
+        QCOMPARE(window->windowHandle()->transientParent(), app->root->windowHandle());
+        // Over the main window, and on the screen, which here is smaller than the main window.
+        QVERIFY(app->root->frameGeometry().contains(window->frameGeometry()));
+        QVERIFY(window->screen()->availableGeometry().contains(window->frameGeometry()));
+    }
+
+    void text_area_is_named_for_screen_readers() {
+        TestHome home;
+        AppUnderTest app(home);
+        QWidget* window = open_history(app);
+        QVERIFY(window);
+        QAccessibleInterface* area =
+            QAccessible::queryAccessibleInterface(history_text_area(window));
+        QCOMPARE(area->role(), QAccessible::EditableText);
+        QCOMPARE(area->text(QAccessible::Name), QString("Historical Data"));
+        QVERIFY(area->state().editable && area->state().multiLine);
     }
 
     void selecting_history_text_drops_the_queue_selection() {

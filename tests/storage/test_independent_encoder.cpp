@@ -25,6 +25,14 @@ std::string python_output(const char* program, const std::string& input) {
     return std::string(out.constData(), static_cast<std::size_t>(out.size()));
 }
 
+// A text as hexadecimal UTF-8, which Python decodes without any JSON of ours in between.
+std::string hex(const std::string& text) {
+    std::string out;
+    for (const unsigned char c : text)
+        out += "0123456789abcdef"[c >> 4], out += "0123456789abcdef"[c & 15];
+    return out;
+}
+
 const std::vector<std::string> tricky_texts = {"Report",
                                                "say \"hi\"",
                                                "back\\slash",
@@ -51,37 +59,65 @@ private slots:
             QSKIP("python3 is not installed");
     }
 
+    // Python builds the same state from the raw texts and numbers, not from our document, so
+    // a value written wrongly differs as much as a form written wrongly.
     void saved_state_matches_python() {
         SavedState state;
         std::int64_t minutes = -3;
+        std::string input;
         for (const std::string& text : tricky_texts) {
             state.to_do_list.push_back({text, text + " more", minutes});
-            state.completed_tasks.push_back(text + " Target: 30 mins, Actual: 1.5 mins");
+            input +=
+                "t:" + hex(text) + " " + hex(text + " more") + " " + std::to_string(minutes) + "\n";
             minutes = minutes * 7 + 1;
         }
-        // Python rebuilds the same document from ours and writes it in its own way.
+        for (const std::string& text : tricky_texts) {
+            state.completed_tasks.push_back(text + " Target: 30 mins, Actual: 1.5 mins");
+            input += "s:" + hex(state.completed_tasks.back()) + "\n";
+        }
         const char* program = "import json, sys\n"
-                              "d = json.loads(sys.stdin.buffer.read())\n"
-                              "tasks = [{'to_do': t['to_do'], 'description': t['description'],"
-                              " 'target_time': t['target_time']} for t in d['to_do_list']]\n"
+                              "t = lambda h: bytes.fromhex(h).decode()\n"
+                              "tasks, done = [], []\n"
+                              "for line in sys.stdin.read().splitlines():\n"
+                              "    kind, rest = line.split(':')\n"
+                              "    if kind == 't':\n"
+                              "        a, b, m = rest.split(' ')\n"
+                              "        tasks.append({'to_do': t(a), 'description': t(b),"
+                              " 'target_time': int(m)})\n"
+                              "    else:\n"
+                              "        done.append(t(rest))\n"
                               "sys.stdout.write(json.dumps({'to_do_list': tasks,"
-                              " 'completed_tasks': d['completed_tasks']}))\n";
-        const std::string ours = state.write();
-        QCOMPARE(QByteArray::fromStdString(python_output(program, ours)),
-                 QByteArray::fromStdString(ours));
+                              " 'completed_tasks': done}))\n";
+        QCOMPARE(QByteArray::fromStdString(python_output(program, input)),
+                 QByteArray::fromStdString(state.write()));
     }
 
     void history_matches_python() {
+        const std::vector<std::pair<std::string, std::vector<std::string>>> days = {
+            {"2026-12-15", {tricky_texts.begin(), tricky_texts.begin() + 5}},
+            {"2025-01-01", {tricky_texts.begin() + 5, tricky_texts.end()}},
+            {"2026-12-16", {}},
+        };
         History history;
-        QVERIFY(history.file("2026-12-15", {tricky_texts.begin(), tricky_texts.begin() + 5}).ok());
-        QVERIFY(history.file("2025-01-01", {tricky_texts.begin() + 5, tricky_texts.end()}).ok());
-        QVERIFY(history.file("2026-12-16", {}).ok());
+        std::string input;
+        for (const auto& [date, summaries] : days) {
+            QVERIFY(history.file(date, summaries).ok());
+            input += "d:" + hex(date) + "\n";
+            for (const std::string& summary : summaries)
+                input += "s:" + hex(summary) + "\n";
+        }
         const char* program = "import json, sys\n"
-                              "d = json.loads(sys.stdin.buffer.read())\n"
+                              "d = {}\n"
+                              "for line in sys.stdin.read().splitlines():\n"
+                              "    kind, h = line.split(':')\n"
+                              "    text = bytes.fromhex(h).decode()\n"
+                              "    if kind == 'd':\n"
+                              "        day = d.setdefault(text, [])\n"
+                              "    else:\n"
+                              "        day.append(text)\n"
                               "sys.stdout.write(json.dumps(d))\n";
-        const std::string ours = history.write();
-        QCOMPARE(QByteArray::fromStdString(python_output(program, ours)),
-                 QByteArray::fromStdString(ours));
+        QCOMPARE(QByteArray::fromStdString(python_output(program, input)),
+                 QByteArray::fromStdString(history.write()));
     }
 
     // A hand-edited history, read, filed into and written again, comes out as Python writes
@@ -100,12 +136,8 @@ private slots:
         QVERIFY(history.value().file("2026-12-16", {"x"}).ok());
 
         std::string input = edited + "\n";
-        for (const std::string& text : tricky_texts) {
-            std::string line;
-            for (const unsigned char c : text) // one summary per line, as hexadecimal UTF-8
-                line += "0123456789abcdef"[c >> 4], line += "0123456789abcdef"[c & 15];
-            input += line + "\n";
-        }
+        for (const std::string& text : tricky_texts) // one summary per line
+            input += hex(text) + "\n";
         const char* program = "import json, sys\n"
                               "lines = sys.stdin.buffer.read().split(b'\\n')\n"
                               "d = json.loads(lines[0])\n"

@@ -80,10 +80,18 @@ private slots:
             QVERIFY2(text.contains(".unreadable-"), qPrintable(text));
             QCOMPARE(app.messages->boxes.size(), 1u);
             QVERIFY(QFileInfo(home.saved_state_path()).isFile());
+            const QStringList kept =
+                QDir(home.path()).entryList({"todo_data.json.unreadable-*"}, QDir::Files);
+            QCOMPARE(kept.size(), 1);
+            QVERIFY2(text.contains(kept.front()), qPrintable(text));
+            QCOMPARE(QFileInfo(QDir(home.path()).filePath(kept.front())).size(), qint64(500) << 20);
             return;
         }
         QVERIFY2(text.contains("cannot be saved"), qPrintable(text));
         QCOMPARE(app.last_box_title(), QString("Save Failed"));
+        const QString reason = app.messages->boxes.back().text;
+        QVERIFY2(reason.contains(home.saved_state_path()) && reason.contains(said),
+                 qPrintable(reason));
         QVERIFY(still_there(kind, home.saved_state_path()));
         QCOMPARE(app->to_do_listbox->rows(), QStringList{"Report - outline (30 mins)"});
     }

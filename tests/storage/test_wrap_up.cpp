@@ -245,7 +245,7 @@ private slots:
 
     // A crash between the wrap-up's steps, as the next start finds it: the history holds the
     // summaries or it does not, and the saved state follows the history either way.
-    void the_next_start_finishes_a_wrap_up_cut_short_data() {
+    void the_next_start_finishes_or_drops_a_wrap_up_cut_short_data() {
         QTest::addColumn<bool>("history_replaced");
         QTest::addColumn<bool>("saved_state_written");
         QTest::addColumn<QStringList>("completed_after");
@@ -254,7 +254,7 @@ private slots:
         QTest::newRow("killed between the two files") << true << false << QStringList{};
         QTest::newRow("killed before the record was removed") << true << true << QStringList{};
     }
-    void the_next_start_finishes_a_wrap_up_cut_short() {
+    void the_next_start_finishes_or_drops_a_wrap_up_cut_short() {
         QFETCH(bool, history_replaced);
         QFETCH(bool, saved_state_written);
         QFETCH(QStringList, completed_after);
@@ -315,13 +315,18 @@ private slots:
 
     void a_damaged_record_is_kept_and_changes_nothing() {
         TestHome home;
-        home.write_saved_state(json("{'completed_tasks': ['s']}"));
+        const std::string saved = json("{'completed_tasks': ['s']}");
+        home.write_saved_state(saved);
         write_bytes(record_path(home), "{\"history\": 5}");
         AppUnderTest app(home);
         QCOMPARE(app->completed_tasks, std::vector<std::string>{"s"});
         QVERIFY(!QFileInfo::exists(record_path(home)));
         QCOMPARE(entries(home.path()).size(), 2); // the saved state and the kept record
-        QVERIFY(entries(home.path()).at(0).startsWith(".kelvoth-wrap-up.json.unreadable-"));
+        const QString kept = entries(home.path()).at(0);
+        QVERIFY(kept.startsWith(".kelvoth-wrap-up.json.unreadable-"));
+        QCOMPARE(read_bytes(home.path() + "/" + kept), Bytes("{\"history\": 5}"));
+        QCOMPARE(home.saved_state(), Bytes(saved));
+        QVERIFY(!home.history());
     }
 
     // A wrap-up leaves nothing behind but the two files.

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 
 #include <chrono>
@@ -105,7 +106,11 @@ private slots:
             QElapsedTimer since_done;
             const int wait = wrap_up_ns > 0 ? days_to_wait(chance) : 2;
             for (int done = 0; done < wait;) {
-                QVERIFY2(worker.waitForReadyRead(60000), "the worker stopped working");
+                QVERIFY2(
+                    worker.waitForReadyRead(60000),
+                    qPrintable(QString("round %1: the worker stopped working: %2")
+                                   .arg(round)
+                                   .arg(QString::fromLocal8Bit(worker.readAllStandardError()))));
                 for (const QByteArray& line : worker.readAllStandardOutput().split('\n')) {
                     if (line.startsWith("completed ")) {
                         ++done;
@@ -157,6 +162,26 @@ private slots:
                                         .arg(round)
                                         .arg(QString::fromStdString(summary))));
         }
+        // Up to here a summary may still wait in the saved state; one more wrap-up files all
+        // of them, each once.
+        {
+            AppUnderTest app(home);
+            app->wrap_up_button->click();
+            QVERIFY2(app.messages->boxes.empty(), qPrintable(app.last_box_title()));
+        }
+        const auto saved = SavedState::read(home.saved_state().value_or("{}"));
+        QVERIFY2(saved.ok(), saved.error().c_str());
+        QVERIFY(saved.value().completed_tasks.empty());
+        const auto filed = filed_or_pending(home);
+        for (const auto& [summary, times] : filed)
+            QVERIFY2(times == 1, qPrintable(QString("at the end: %1 is filed %2 times")
+                                                .arg(QString::fromStdString(summary))
+                                                .arg(times)));
+        for (const std::string& summary : durable)
+            QVERIFY2(filed.count(summary) == 1,
+                     qPrintable(QString("at the end: %1 was never filed")
+                                    .arg(QString::fromStdString(summary))));
+
         qInfo("%d kills in %lld ms, %zu summaries saved; a wrap-up took about %.1f ms; %d kills "
               "left a wrap-up in the middle, finished or dropped at the next start: %d",
               rounds, static_cast<long long>(clock.elapsed()), durable.size(), wrap_up_ns / 1e6,

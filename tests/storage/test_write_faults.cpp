@@ -210,7 +210,7 @@ private slots:
             << big_state << qint64(16384) << old_state << false;
         QTest::newRow("saved state, limit one byte short")
             << big_state << qint64(big_state.size() - 1) << old_state << false;
-        QTest::newRow("saved state under Qt's write buffer, stopped at commit")
+        QTest::newRow("small saved state, stopped half-way")
             << small_state << qint64(small_state.size() / 2) << old_state << false;
         QTest::newRow("saved state, limit exactly its size: written")
             << big_state << qint64(big_state.size()) << old_state << true;
@@ -218,7 +218,7 @@ private slots:
             << big_history << qint64(1) << old_history << false;
         QTest::newRow("history, limit one byte short")
             << big_history << qint64(big_history.size() - 1) << old_history << false;
-        QTest::newRow("history under Qt's write buffer, stopped at commit")
+        QTest::newRow("small history, stopped 10 bytes short, no file before")
             << small_history << qint64(small_history.size() - 10) << QByteArray() << false;
         QTest::newRow("history, limit exactly its size: written")
             << big_history << qint64(big_history.size()) << old_history << true;
@@ -432,14 +432,17 @@ private slots:
         QVERIFY(program->completed_tasks.empty());
         QCOMPARE(program->completed_listbox->count(), 0);
 
-        // Started again with the fault still there, and then with the way clear: the summary
-        // stays filed once, and the saved state drops it.
+        // Started again with the way clear and the saved state as it stood before the wrap-up:
+        // the start drops the summary from the saved state, and it stays filed once.
         QVERIFY(QDir(program->file_name).removeRecursively());
         const auto saved = SavedState{{}, {summary_a}}.write();
         write_bytes(program->file_name, saved); // as before the wrap-up
         Program again(home.path());
         QVERIFY(again.messages->boxes.empty());
         QVERIFY(again->completed_tasks.empty());
+        const auto saved_at_start = SavedState::read(read_bytes(again->file_name).value_or(""));
+        QVERIFY2(saved_at_start.ok(), saved_at_start.error().c_str());
+        QVERIFY(saved_at_start.value().completed_tasks.empty());
         again->wrap_up_button->click();
         const std::string history = read_bytes(again->historical_file_name).value_or("");
         QCOMPARE(QString::fromStdString(history).count(summary_a), 1);

@@ -1,8 +1,8 @@
-// Works through days as fast as it can until it is killed: adds a task, starts it, marks it
-// done and wraps up, over and over, on the home folder given. After each "DONE!!!" it prints
-// the summary it recorded, which the save has then made durable, and after each wrap-up a
-// line of its own; the test that kills it checks that every such summary ends up filed
-// exactly once.
+// Works through days as fast as it can until it is killed: starts the first queued task (adding
+// one when none is left), marks it done and wraps up, over and over, on the home folder given.
+// After each "DONE!!!" it prints the summary it recorded, which the save has then made durable, and
+// after each wrap-up a line of its own; the test that kills it checks that every such summary ends
+// up filed exactly once.
 //
 //   wrap_up_worker HOME FIRST_NUMBER
 #include "app/list_box.h"
@@ -27,11 +27,15 @@ int main(int argc, char* argv[]) {
     std::printf("ready\n");
     std::fflush(stdout);
     for (long number = std::stol(argv[2]);; ++number) {
-        app.to_do_entry->setText(QStringLiteral("T%1").arg(number));
-        app.description_entry->setText(QStringLiteral("killed at random"));
-        app.time_entry->setText(QStringLiteral("1"));
-        app.add_button->click();
-        // Whatever an earlier run left in the queue goes first; all of it is done in turn.
+        // Whatever an earlier run left in the queue goes first; all of it is done in turn. A
+        // task is added only to an empty queue: a kill between an add and its "DONE!!!" leaves
+        // one more task behind, and adding every time would fill the queue.
+        if (app.to_do_list.empty()) {
+            app.to_do_entry->setText(QStringLiteral("T%1").arg(number));
+            app.description_entry->setText(QStringLiteral("killed at random"));
+            app.time_entry->setText(QStringLiteral("1"));
+            app.add_button->click();
+        }
         app.start_button->click();
         clock->advance(30);
         app.done_button->click();

@@ -177,12 +177,15 @@ private slots:
         QCOMPARE(app->selected_task, std::optional<Task>(Task{"T2", "two", 2}));
     }
 
-    void start_working_on_an_empty_queue_empties_the_list() {
+    // Rows leave the list with their entries, so an emptied queue has no row left for
+    // "Start Working" to clear; what is checked is that the refill brings none back.
+    void start_working_after_the_last_delete_shows_no_row() {
         TestHome home;
         AppUnderTest app(home);
         app.add("a", "", "1");
         app.select_queue_row(0);
         app->delete_button->click();
+        QCOMPARE(app->to_do_listbox->count(), 0);
         app->start_working_button->click();
         QCOMPARE(app->to_do_listbox->count(), 0);
         QVERIFY(app->to_do_list.empty());
@@ -215,7 +218,7 @@ private slots:
         QCOMPARE(app->selected_task, std::optional<Task>());
     }
 
-    void selecting_elsewhere_empties_the_selection() {
+    void selecting_text_in_the_to_do_field_empties_the_selection() {
         TestHome home;
         AppUnderTest app(home);
         app.add("a", "x", "1");

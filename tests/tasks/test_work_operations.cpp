@@ -113,39 +113,43 @@ private slots:
         QVERIFY(app->cancel_button->isEnabled());
     }
 
-    void random_pick_of_an_equal_entry_removes_the_first_equal_one() {
+    // With "A", "B", "A" queued, starting the second A by either way removes the first equal
+    // entry and its row; the row left still leads to an entry of its own.
+    void a_start_of_an_equal_entry_removes_the_first_equal_one_data() {
+        QTest::addColumn<bool>("cherrypick");
+        QTest::newRow("picked at random") << false;
+        QTest::newRow("cherrypicked") << true;
+    }
+    void a_start_of_an_equal_entry_removes_the_first_equal_one() {
+        QFETCH(bool, cherrypick);
         TestHome home;
         AppUnderTest app(home);
         app.add("A", "", "1");
         app.add("B", "", "1");
         app.add("A", "", "1");
-        app.random->queue_pick(2);
+        const EntryId b = app->to_do_list.entry(1).id;
+        const EntryId second_a = app->to_do_list.entry(2).id;
+        if (cherrypick)
+            app.select_queue_row(2);
+        else
+            app.random->queue_pick(2);
         app->start_button->click();
         QCOMPARE(app->active_task, std::optional<Task>(Task{"A", "", 1}));
-        QCOMPARE(app.random->counts_asked, std::vector<std::size_t>{3});
+        // Equal values alone cannot tell which A left; the entries' ids can.
+        QCOMPARE(app->to_do_list.size(), 2u);
+        QCOMPARE(app->to_do_list.entry(0).id, b);
+        QCOMPARE(app->to_do_list.entry(1).id, second_a);
+        QCOMPARE(app->cherrypick_count, cherrypick ? 2 : 3);
+        QCOMPARE(app.random->counts_asked,
+                 cherrypick ? std::vector<std::size_t>{} : std::vector<std::size_t>{3});
         QCOMPARE(app->to_do_listbox->rows(), (QStringList{"B -  (1 mins)", "A -  (1 mins)"}));
         QCOMPARE(queue_lines(*app.app), app->to_do_listbox->rows());
 
-        // The remaining row still leads to its own entry.
         app.select_queue_row(1);
         app->cancel_button->click();
         app->delete_button->click();
         QCOMPARE(queue_lines(*app.app), (QStringList{"B -  (1 mins)", "A -  (1 mins)"}));
         QCOMPARE(app->to_do_listbox->rows(), queue_lines(*app.app));
-    }
-
-    void cherrypicking_the_second_of_two_equal_tasks_removes_the_first() {
-        TestHome home;
-        AppUnderTest app(home);
-        app.add("A", "", "1");
-        app.add("B", "", "1");
-        app.add("A", "", "1");
-        app.select_queue_row(2);
-        app->start_button->click();
-        QCOMPARE(app->active_task, std::optional<Task>(Task{"A", "", 1}));
-        QCOMPARE(app->cherrypick_count, 2);
-        QCOMPARE(app->to_do_listbox->rows(), (QStringList{"B -  (1 mins)", "A -  (1 mins)"}));
-        QCOMPARE(queue_lines(*app.app), app->to_do_listbox->rows());
     }
 
     void start_while_active_is_refused() {
@@ -256,7 +260,10 @@ private slots:
         app.select_queue_row(0);
         app->start_button->click();
         app.add("D", "d", "4"); // a save point while A is active writes the queue without A
-        QVERIFY(!SavedState::read(*f.home.saved_state()).value().to_do_list.empty());
+        const auto while_active = SavedState::read(f.home.saved_state().value_or(""));
+        QVERIFY(while_active.ok());
+        QVERIFY(while_active.value().to_do_list ==
+                (std::vector<Task>{{"B", "b", 2}, {"C", "c", 3}, {"D", "d", 4}}));
         app->cancel_button->click();
         const auto in_file = SavedState::read(f.home.saved_state().value_or(""));
         QVERIFY(in_file.ok());

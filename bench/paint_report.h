@@ -1,0 +1,17 @@
+#pragma once
+
+class QWidget;
+
+// What a probe prints once its window's first paint has reached the display:
+// the tag, then CLOCK_MONOTONIC seconds, its processor seconds so far, and the window's
+// width and height.
+inline constexpr char paint_report_tag[] = "kelvoth-probe-painted ";
+
+// Waits until the display has taken everything drawn so far (on X, a round trip to the
+// server), then prints the report. Under callgrind, stops counting instructions there, so
+// that the count ends at the same point as the time.
+void report_first_paint(const QWidget& window);
+
+// Reports the first paint of `window`, then ends the program's event loop, before anything
+// else queued after that paint runs.
+void quit_after_first_paint(QWidget* window);

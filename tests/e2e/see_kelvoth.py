@@ -1,0 +1,471 @@
+"""What a user and a screen reader see of the running program.
+
+A client that is not part of the program: it reads the windows over AT-SPI (pyatspi), as
+a screen reader does, looks at the pixels of the screen (Pillow), and acts through X input
+(xdotool), as a user does. Used by see_kelvoth.sh, which starts the X server, the buses
+and the program; each command below prints what it checked and exits non-zero at the
+first thing that is not as a user should see it.
+
+  see_kelvoth.py home DIR                  writes the saved tasks and three years of history
+  see_kelvoth.py day PID HOME WORK         starts working, checks lists, history and reading
+  see_kelvoth.py same-layout PID WORK      a second start (with Qt's options) looks the same
+
+With SEE_KELVOTH_SHOTS set to a folder, each screen it looks at is kept there as a PNG.
+"""
+
+import datetime
+import json
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+from PIL import Image, ImageChops, ImageGrab
+
+MAIN_TITLE = "KELVOTH - To-Do List App"
+HISTORY_TITLE = "Historical Data"
+
+# Ordinary task texts: longer than the lists are wide, with accents and other scripts.
+TASKS = [
+    ("Write the quarterly report - with all the numbers",
+     "Réunion d'équipe – 資料を読む – проверить отчёт", 45),
+    ("Préparer la présentation", "slides für die Geschäftsführung, inkl. Übersicht", 30),
+    ("資料を読む", "会議の前に全部の資料を読んで、質問をまとめる", 25),
+    ("Проверить отчёт", "сверить цифры с бухгалтерией и отправить до пятницы", 20),
+]
+SUMMARIES = [
+    "Stand-up - daily sync Target: 15 mins, Actual: 12.5 mins",
+    "Réunion d'équipe – planning Target: 60 mins, Actual: 75.25 mins",
+    "資料を読む - 会議の準備 Target: 30 mins, Actual: 41.0 mins",
+    "Проверить отчёт - бухгалтерия Target: 20 mins, Actual: 18.33 mins",
+    "Write the quarterly report - with all the numbers, checked twice by the whole team "
+    "Target: 120 mins, Actual: 131.5 mins",
+]
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    if os.environ.get("SEE_KELVOTH_SHOTS"):
+        screen("failed")
+    sys.exit(1)
+
+
+def passed(message):
+    print("PASS: " + message)
+
+
+def wait_for(what, seconds, probe):
+    deadline = time.monotonic() + seconds
+    while True:
+        result = probe()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            fail("timed out waiting for " + what)
+        time.sleep(0.1)
+
+
+# ---- the data a user has after three years ------------------------------------------------
+
+def write_home(home):
+    tasks = []
+    for number in range(21):  # a full list, and one more to start
+        to_do, description, minutes = TASKS[number % len(TASKS)]
+        tasks.append({"to_do": f"{to_do} ({number + 1})", "description": description,
+                      "target_time": minutes})
+    with open(os.path.join(home, "todo_data.json"), "w", encoding="ascii") as out:
+        json.dump({"to_do_list": tasks, "completed_tasks": []}, out)
+    history = {}
+    day = datetime.date(2023, 1, 2)
+    for number in range(3 * 365):
+        history[(day + datetime.timedelta(days=number)).isoformat()] = [
+            SUMMARIES[(number + k) % len(SUMMARIES)] for k in range(number % 4)]
+    history["2026-06-01"] = ["Café\u00a0order - lunch Target: 5 mins, Actual: 3.5 mins"]
+    with open(os.path.join(home, "task_history.json"), "w", encoding="ascii") as out:
+        json.dump(history, out)
+
+
+def history_text(home):
+    """The history window's text, as the file says it should read."""
+    with open(os.path.join(home, "task_history.json"), encoding="utf-8") as source:
+        history = json.load(source)
+    text = ""
+    for date, summaries in history.items():
+        text += date + ":\n" + "".join("  - " + summary + "\n" for summary in summaries) + "\n"
+    return text
+
+
+# ---- the screen reader's view -------------------------------------------------------------
+
+def application(pid):
+    def find():
+        desktop = pyatspi.Registry.getDesktop(0)
+        for index in range(desktop.childCount):
+            app = desktop.getChildAtIndex(index)
+            try:
+                if app is not None and app.get_process_id() == pid:
+                    return app
+            except Exception:  # an application that just left the bus
+                pass
+        return None
+    return wait_for("the program on the accessibility bus", 30, find)
+
+
+def find(node, name, role=None):
+    """The first node below `node` with the name (and role), depth first."""
+    for index in range(node.childCount):
+        child = node.getChildAtIndex(index)
+        if child is None:
+            continue
+        if child.name == name and (role is None or child.getRole() == role):
+            return child
+        found = find(child, name, role)
+        if found is not None:
+            return found
+    return None
+
+
+def window(app, title):
+    def top_level():
+        for node in rows(app):
+            if node is not None and node.name == title:
+                return node
+        return None
+    return wait_for(f'the window "{title}"', 20, top_level)
+
+
+def extents(node):
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return (box.x, box.y, box.width, box.height)
+
+
+def rows(node):
+    return [node.getChildAtIndex(index) for index in range(node.childCount)]
+
+
+# ---- the user's view and hands ------------------------------------------------------------
+
+def screen(name):
+    """The whole screen; kept as NAME.png in $SEE_KELVOTH_SHOTS when that is set."""
+    image = ImageGrab.grab(xdisplay=os.environ["DISPLAY"]).convert("RGB")
+    if os.environ.get("SEE_KELVOTH_SHOTS"):
+        image.save(os.path.join(os.environ["SEE_KELVOTH_SHOTS"], name + ".png"))
+    return image
+
+
+def click(box):
+    x, y, width, height = box
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2),
+                    str(y + height // 2), "click", "1"], check=True)
+
+
+def click_row(row):
+    """A click on the row's beginning: a long row reaches beyond its list."""
+    x, y, width, height = extents(row)
+    click((x, y, 40, height))
+
+
+def move_pointer_away():
+    subprocess.run(["xdotool", "mousemove", "--sync", "1790", "990"], check=True)
+
+
+def interior(list_node):
+    """The area inside a list's frame, where its rows are drawn."""
+    x, y, width, height = extents(list_node)
+    return (x + 2, y + 2, x + width - 2, y + height - 2)
+
+
+def is_background(pixel):
+    return min(pixel) >= 245
+
+
+def changes(line):
+    """How often the brightness jumps along a line of pixels: letters make it jump at every
+    stroke, a scroll bar's groove and handle seldom."""
+    brightness = [sum(pixel) for pixel in line]
+    return sum(1 for a, b in zip(brightness, brightness[1:]) if abs(a - b) > 120)
+
+
+def bar_like(line, background_share):
+    return (sum(map(is_background, line)) < background_share * len(line)
+            and changes(line) < 16)
+
+
+def covering_bar(image, box):
+    """Where a scroll bar lies over the box: twelve or more pixel rows (or columns) in a row
+    with little background and few changes of brightness. A line of text leaves background
+    around its letters and changes brightness at every stroke."""
+    left, top, right, bottom = box
+    pixels = image.load()
+    lines = {
+        "pixel rows": [[pixels[x, y] for x in range(left, right)] for y in range(top, bottom)],
+        "pixel columns": [[pixels[x, y] for y in range(top, bottom)]
+                          for x in range(left, right)],
+    }
+    for kind, found in lines.items():
+        run = 0
+        for number, line in enumerate(found):
+            run = run + 1 if bar_like(line, 0.5) else 0
+            if run >= 12:
+                return f"{kind} {number - 11} to {number} of {box}"
+    return None
+
+
+def ink(image, box):
+    left, top, right, bottom = box
+    pixels = image.load()
+    return sum(1 for y in range(top, bottom) for x in range(left, right) if sum(pixels[x, y]) < 300)
+
+
+def check_rows_shown(image, list_node, expected_rows, what):
+    """Each of the list's first rows lies inside it and shows letters in the upper and the
+    lower half of its band, and no scroll bar lies over any of it."""
+    fx, fy, fwidth, fheight = extents(list_node)
+    left, top, right, bottom = interior(list_node)
+    shown = rows(list_node)
+    if len(shown) != expected_rows:
+        fail(f"{what}: {len(shown)} rows over AT-SPI, expected {expected_rows}")
+    bar = covering_bar(image, (left, top, right, bottom))
+    if bar:
+        fail(f"{what}: a scroll bar covers the rows ({bar})")
+    for number, row in enumerate(shown[:20]):
+        x, y, width, height = extents(row)
+        if y < fy or y + height > fy + fheight or abs(x - left) > 2:
+            fail(f"{what}: row {number} at {extents(row)} lies outside the list at "
+                 f"{extents(list_node)}")
+        upper = ink(image, (left, y, right, y + height // 2))
+        lower = ink(image, (left, y + height // 2, right, min(bottom, y + height)))
+        if upper < 20 or lower < 20:
+            fail(f"{what}: row {number} shows no letters in its band "
+                 f"(dark pixels above its middle {upper}, below {lower})")
+    passed(f"{what}: {min(len(shown), 20)} rows show their letters, no scroll bar covers them")
+
+
+# ---- the checks ---------------------------------------------------------------------------
+
+def plain_layout(main, shot="fresh-start"):
+    """Where each widget of a fresh main window is, and its pixels below the title row."""
+    move_pointer_away()
+    time.sleep(0.5)
+    wx, wy, width, height = extents(main)
+    places = {}
+    for name in ("Plan action items and get started", "The Queue", "Completed Tasks",
+                 "Add to Queue!", "Start Working", "Start Task", "Delete Task",
+                 "Historical data", "Wrap up for today", "Current Task", "To Do"):
+        node = find(main, name)
+        if node is None:
+            fail(f'no "{name}" in the main window')
+        x, y, w, h = extents(node)
+        places[name] = [x - wx, y - wy, w, h]
+    title_row = extents(find(main, "Title"))
+    below_title = title_row[1] + title_row[3] - wy
+    image = screen(shot).crop((wx, wy + below_title, wx + width, wy + height))
+    return places, image
+
+
+def save_plain_layout(main, work):
+    places, image = plain_layout(main)
+    with open(os.path.join(work, "layout.json"), "w") as out:
+        json.dump(places, out)
+    image.save(os.path.join(work, "plain.png"))
+
+
+def same_layout(pid, work):
+    app = application(pid)
+    main = window(app, MAIN_TITLE)
+    places, image = plain_layout(main, "started-with-options")
+    with open(os.path.join(work, "layout.json")) as source:
+        expected = json.load(source)
+    for name, place in expected.items():
+        if places[name] != place:
+            fail(f'"{name}" is at {places[name]} (x, y, width, height in the window), '
+                 f"where a plain start puts it at {place}")
+    plain = ImageChops.difference(image, Image.open(os.path.join(work, "plain.png")))
+    if plain.getbbox() is not None:
+        fail(f"the window differs from a plain start's in {plain.getbbox()}")
+    passed("started with Qt's options, the window is laid out and drawn as a plain start")
+
+
+def start_long_task(main):
+    click(extents(find(main, "Start Working", pyatspi.ROLE_PUSH_BUTTON)))
+    queue = find(main, "The Queue", pyatspi.ROLE_LIST)
+    wait_for("the queue list to fill", 10, lambda: queue.childCount == 21)
+    first = rows(queue)[0]
+    line = first.name
+    click_row(first)
+    wait_for("the first row to be selected", 10,
+             lambda: first.getState().contains(pyatspi.STATE_SELECTED))
+    click(extents(find(main, "Start Task", pyatspi.ROLE_PUSH_BUTTON)))
+    current = find(main, "Current Task", pyatspi.ROLE_LIST)
+    wait_for("the current task to show", 10, lambda: current.childCount == 1)
+    expected = line[:line.rindex(" (")]  # the queue line less its minutes
+    if rows(current)[0].name != expected:
+        fail(f"the current task reads {rows(current)[0].name!r}, expected {expected!r}")
+    return queue, current
+
+
+def check_lists(main):
+    queue, current = start_long_task(main)
+    move_pointer_away()
+    time.sleep(0.5)
+    image = screen("long-task-started")
+    check_rows_shown(image, current, 1, "current task line")
+    check_rows_shown(image, queue, 20, "queue list")
+
+    click(extents(find(main, "DONE!!!", pyatspi.ROLE_PUSH_BUTTON)))
+    completed = find(main, "Completed Tasks", pyatspi.ROLE_LIST)
+    wait_for("the completed list to show the task", 10, lambda: completed.childCount == 1)
+    move_pointer_away()
+    time.sleep(0.5)
+    check_rows_shown(screen("long-task-done"), completed, 1, "completed list")
+    return queue, image
+
+
+def window_id(title):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                           capture_output=True, text=True).stdout.split()
+    return int(found[0]) if found else None
+
+
+def check_history_placement():
+    main_id, history_id = window_id(MAIN_TITLE), window_id(HISTORY_TITLE)
+    transient = subprocess.run(["xprop", "-id", str(history_id), "WM_TRANSIENT_FOR"],
+                               capture_output=True, text=True).stdout
+    if f"0x{main_id:x}" not in transient:
+        fail(f"the history window is not transient for the main window: {transient.strip()}")
+
+    def geometry(window_id):
+        shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window_id)],
+                               capture_output=True, text=True, check=True).stdout
+        values = dict(line.split("=") for line in shell.split())
+        return [int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT")]
+    mx, my, mw, mh = geometry(main_id)
+    hx, hy, hw, hh = geometry(history_id)
+    if abs((hx + hw / 2) - (mx + mw / 2)) > 2 or abs((hy + hh / 2) - (my + mh / 2)) > 2:
+        fail(f"the history window at {hx},{hy} {hw}x{hh} is not centred over the main window "
+             f"at {mx},{my} {mw}x{mh}")
+    passed("the history window opens centred over the main window, transient for it")
+    return history_id
+
+
+def open_history(app, main):
+    click(extents(find(main, "Historical data", pyatspi.ROLE_PUSH_BUTTON)))
+    history = window(app, HISTORY_TITLE)
+    area = wait_for("the history's text area", 10, lambda: find(history, HISTORY_TITLE,
+                                                                 pyatspi.ROLE_TEXT))
+    history_id = check_history_placement()
+    # Beside the main window, as a user would drag it, so that both can be seen.
+    subprocess.run(["xdotool", "windowmove", "--sync", str(history_id), "1250", "100"],
+                   check=True)
+    time.sleep(0.5)
+    return area
+
+
+def check_history_text(area, home):
+    text = area.queryText()
+    read = text.getText(0, -1)
+    expected = history_text(home)
+    if "\u2028" in read or "\u2029" in read:
+        fail("the history text read over AT-SPI holds line or paragraph separators")
+    if read != expected:
+        at = next((i for i, (a, b) in enumerate(zip(read, expected)) if a != b),
+                  min(len(read), len(expected)))
+        fail(f"the history text read over AT-SPI differs from the file's at {at}: "
+             f"{read[at - 20:at + 20]!r} instead of {expected[at - 20:at + 20]!r}")
+    passed(f"the history text read over AT-SPI is the window's text, {len(read)} characters, "
+           "with \\n line breaks")
+
+
+def check_history_keeps_view(area, queue):
+    """Scrolled down with the wheel, the history keeps its view when a queue row is then
+    selected: the same character at its top, and the same pixels."""
+    x, y, width, height = extents(area)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2)],
+                   check=True)
+    subprocess.run(["xdotool", "click", "--repeat", "30", "--delay", "20", "5"], check=True)
+    text = area.queryText()
+    top_left = (x + 10, y + 10)
+    top = wait_for("the history to scroll down", 10, lambda: text.getOffsetAtPoint(
+        *top_left, pyatspi.DESKTOP_COORDS) > 100 and text.getOffsetAtPoint(
+        *top_left, pyatspi.DESKTOP_COORDS))
+    time.sleep(0.5)
+    view = (x, y, x + width, y + height)
+    before = screen("history-scrolled").crop(view)
+
+    row = rows(queue)[3]
+    click_row(row)
+    wait_for("a queue row to be selected", 10,
+             lambda: row.getState().contains(pyatspi.STATE_SELECTED))
+    time.sleep(0.5)
+    after = screen("queue-row-selected").crop(view)
+    now = text.getOffsetAtPoint(*top_left, pyatspi.DESKTOP_COORDS)
+    if now != top:
+        fail(f"selecting a queue row moved the history's view from offset {top} to {now}")
+    if ImageChops.difference(before, after).getbbox() is not None:
+        fail("selecting a queue row changed what the history window shows")
+    passed(f"the history window keeps its view (offset {top} at its top) when a queue row "
+           "is selected")
+    return row, screen("queue-focused")
+
+
+def frame_colour(image, list_node):
+    x, y, width, height = extents(list_node)
+    return image.getpixel((x, y + height // 2))
+
+
+def check_focus_shown(main, queue, row, unfocused, focused):
+    """A focused list shows a frame in the highlight colour; once the focus has moved on,
+    neither the frame nor a screen reader says the list or its row has it."""
+    highlight = (0x30, 0x8c, 0xc6)  # Fusion's, on the default palette
+    if frame_colour(focused, queue) != highlight:
+        fail(f"the focused queue list has no focus frame: {frame_colour(focused, queue)}")
+    if frame_colour(unfocused, queue) == highlight:
+        fail("the queue list shows a focus frame without the focus")
+    if not row.getState().contains(pyatspi.STATE_FOCUSED):
+        fail("the row clicked last does not report the focus")
+    click(extents(find(main, "To Do", pyatspi.ROLE_TEXT)))
+    wait_for("the focus to leave the queue", 10,
+             lambda: not row.getState().contains(pyatspi.STATE_FOCUSED))
+    if not row.getState().contains(pyatspi.STATE_SELECTED):
+        fail("the row lost its selection with the focus")
+    if frame_colour(screen("focus-moved-on"), queue) == highlight:
+        fail("the queue list keeps its focus frame after the focus has left")
+    passed("a focused list shows a focus frame, and its row reports the focus only while "
+           "the list has it")
+
+
+def check_escape_closes():
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(window_id(HISTORY_TITLE))],
+                   check=True)
+    subprocess.run(["xdotool", "key", "Escape"], check=True)
+    wait_for("Escape to close the history window", 10, lambda: window_id(HISTORY_TITLE) is None)
+    passed("Escape closes the history window")
+
+
+def day(pid, home, work):
+    app = application(pid)
+    main = window(app, MAIN_TITLE)
+    save_plain_layout(main, work)
+    queue, unfocused = check_lists(main)
+    area = open_history(app, main)
+    check_history_text(area, home)
+    row, focused = check_history_keeps_view(area, queue)
+    check_focus_shown(main, queue, row, unfocused, focused)
+    check_escape_closes()
+
+
+def main(arguments):
+    command = arguments[0]
+    if command == "home":
+        write_home(arguments[1])
+    elif command == "day":
+        day(int(arguments[1]), arguments[2], arguments[3])
+    elif command == "same-layout":
+        same_layout(int(arguments[1]), arguments[2])
+    else:
+        fail("unknown command " + command)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

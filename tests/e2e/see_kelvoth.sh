@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The real program as a user and a screen reader see it, under a real X server, on a
+# private session bus with the accessibility bus a desktop has, with the texts people
+# write: task lines longer than the lists, accented and non-Latin letters, three years of
+# history. A client outside the program (see_kelvoth.py: AT-SPI, the screen's pixels, X
+# input) checks that long rows show their letters with no scroll bar over them, that a
+# scrolled history keeps its view when a queue row is selected, that the history reads
+# over AT-SPI exactly as the window shows it, and that Qt's own command-line options
+# (-reverse, -style) change nothing on screen.
+#
+# Usage: see_kelvoth.sh PATH_TO_KELVOTH
+# SEE_KELVOTH_SHOTS=FOLDER keeps the screens it looked at there, to be looked at by a person.
+# Exit 77 (skipped) when a tool it needs is not installed.
+set -euo pipefail
+
+binary="$(realpath -- "$1")"
+here="$(dirname "${BASH_SOURCE[0]}")"
+# Debian's Python, which the python3-pyatspi and python3-pil packages serve.
+python=/usr/bin/python3
+skip() {
+    echo "SKIP: $1"
+    exit 77
+}
+for tool in Xvfb xdotool xprop dbus-daemon; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+[ -x /usr/libexec/at-spi-bus-launcher ] || skip "at-spi2-core is not installed"
+"$python" -c 'import pyatspi, PIL.ImageGrab' 2>/dev/null || skip "pyatspi or Pillow is missing"
+
+source "$here/../../scripts/x_session.sh"
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ ! -s "$work/app.log" ] || sed 's/^/  kelvoth: /' "$work/app.log" >&2
+    exit 1
+}
+
+x_start_server 1800x1000x24
+x_start_session_bus
+client() {
+    DBUS_SESSION_BUS_ADDRESS="$session_bus" XDG_RUNTIME_DIR="$(x_runtime_dir)" \
+        "$python" "$here/see_kelvoth.py" "$@" || fail "see_kelvoth.py $1"
+}
+# Qt talks to assistive technologies only when a screen reader says it runs, or when told
+# to always.
+accessible=QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+
+mkdir -p "$work/home" "$work/home-with-options"
+client home "$work/home"
+cp "$work/home/"*.json "$work/home-with-options/"
+
+x_start_kelvoth "$binary" "$work/home" "$accessible"
+client day "$app_pid" "$work/home" "$work"
+kill -0 "$app_pid" 2>/dev/null || fail "kelvoth ended during the run"
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+
+x_start_kelvoth "$binary" "$work/home-with-options" "$accessible" -- -reverse -style windows
+client same-layout "$app_pid" "$work"
+echo "PASS: what a user and a screen reader see"
