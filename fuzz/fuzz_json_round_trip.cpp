@@ -3,24 +3,12 @@
 #include "fuzz/fuzz_checks.h"
 #include "storage/json_reader.h"
 #include "storage/json_writer.h"
+#include "tests/support/rewritten.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
 #include <cstdint>
-
-namespace {
-
-Result<std::string> rewritten(std::string_view bytes) {
-    std::string out;
-    WrittenForm writer(out);
-    BytesInMemory source(bytes);
-    if (auto read = read_json(source, writer); !read.ok())
-        return Failure{read.error()};
-    return out;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

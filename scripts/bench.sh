@@ -31,11 +31,11 @@ if [ ${#peers[@]} -gt 0 ]; then
     kelvoth_install "${peer_packages[@]}"
 fi
 
+source "$KELVOTH_ROOT/scripts/x_session.sh"
 fail() {
     echo "bench: $*" >&2
     exit 1
 }
-source "$KELVOTH_ROOT/scripts/x_session.sh"
 # The server keeps its state when a probe, its last client, goes away (x_start_server starts
 # it with -noreset), so each probe meets the same server instead of one starting over.
 x_start_server 1920x1080x24 -dpi 96

@@ -19,12 +19,6 @@ mkdir -p "$docs"
 
 source "$KELVOTH_ROOT/scripts/x_session.sh"
 
-fail() {
-    echo "screenshots: $*" >&2
-    [ ! -s "$work/app.log" ] || sed 's/^/  kelvoth: /' "$work/app.log" >&2
-    exit 1
-}
-
 # Big enough for the main window at scale 2 beside nothing, or at scale 1 beside the
 # history window; no window manager runs, so windows stand where they are put.
 x_start_server 2600x1500x24

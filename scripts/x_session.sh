@@ -1,9 +1,11 @@
 # The X session that the end-to-end test and the screenshots drive KELVOTH in: Xvfb on a
 # free display, no window manager, the program started in a home of the caller's choosing,
-# and all of it ended, with the work folder, when the sourcing script exits. Sourced; the
-# caller defines fail MESSAGE before calling anything here.
+# and all of it ended, with the work folder, when the sourcing script exits. Sourced.
 #
 #   $work                                   a fresh folder; $work/app.log gets the program's output
+#   x_skip_without TOOL...                  exits 77 (a skipped test) when a tool is not installed
+#   fail MESSAGE                            says what failed and what the program wrote, exits 1;
+#                                           a caller may define its own after sourcing this
 #   x_start_server SCREEN [OPTION...]       Xvfb with SCREEN ("WIDTHxHEIGHTxDEPTH") and any further
 #                                           Xvfb options; exports DISPLAY
 #   x_start_session_bus                     a private session bus, as a desktop has, in $session_bus;
@@ -28,6 +30,22 @@ x_session_end() {
     rm -rf "$work"
 }
 trap x_session_end EXIT
+
+x_skip_without() {
+    local tool
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "SKIP: $tool is not installed"
+            exit 77
+        fi
+    done
+}
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ ! -s "$work/app.log" ] || sed 's/^/  kelvoth: /' "$work/app.log" >&2
+    exit 1
+}
 
 x_start_server() {
     # Xvfb picks a free display itself and writes its number once it accepts clients; with

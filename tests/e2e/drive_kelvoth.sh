@@ -18,14 +18,8 @@
 set -euo pipefail
 
 binary="$(realpath -- "$1")"
-for tool in Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
-
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/x_session.sh"
+x_skip_without Xvfb xdotool
 home="$work/home"
 mkdir -p "$home"
 

@@ -8,22 +8,10 @@
 set -euo pipefail
 
 binary="$(realpath -- "$1")"
-for tool in Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
-
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/x_session.sh"
+x_skip_without Xvfb xdotool
 home="$work/home"
 mkdir -p "$home"
-
-fail() {
-    echo "FAIL: $*" >&2
-    [ ! -s "$work/app.log" ] || sed 's/^/  kelvoth: /' "$work/app.log" >&2
-    exit 1
-}
 
 # A saved queue of about 4 KiB: saving it again, one task longer, goes past a 4 KiB limit.
 task='{"to_do": "Long", "description": "'"$(printf 'x%.0s' $(seq 4000))"'", "target_time": 5}'

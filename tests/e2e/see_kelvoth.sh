@@ -29,12 +29,6 @@ done
 
 source "$here/../../scripts/x_session.sh"
 
-fail() {
-    echo "FAIL: $*" >&2
-    [ ! -s "$work/app.log" ] || sed 's/^/  kelvoth: /' "$work/app.log" >&2
-    exit 1
-}
-
 x_start_server 1800x1000x24
 x_start_session_bus
 client() {

@@ -87,11 +87,7 @@ class TestDamagedFiles : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() {
-        for (QWidget* window : history_windows())
-            window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanup() { close_history_windows(); }
 
     // An empty reason marks a row the accepted shape takes; `expected` is then what loads.
     void damaged_saved_state_data() {

@@ -5,6 +5,7 @@
 #include "storage/json_writer.h"
 #include "storage/saved_state.h"
 #include "tests/support/files.h"
+#include "tests/support/rewritten.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,16 +48,6 @@ public:
 
     Days days;
 };
-
-// A whole document read and written again in the written form.
-Result<std::string> rewritten(std::string_view bytes) {
-    std::string out;
-    WrittenForm writer(out);
-    BytesInMemory source(bytes);
-    if (auto read = read_json(source, writer); !read.ok())
-        return Failure{read.error()};
-    return out;
-}
 
 Result<Days> shown_days(std::string_view bytes) {
     RecordingVisitor visitor;

@@ -41,12 +41,8 @@ class TestHistoryWindow : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() {
-        // Windows left open by a failed test must not be counted by the next one.
-        for (QWidget* window : history_windows())
-            window->close();
-        delete_closed_windows();
-    }
+    // Windows left open by a failed test must not be counted by the next one.
+    void cleanup() { close_history_windows(); }
 
     void opens_empty_without_a_history_file() {
         TestHome home;

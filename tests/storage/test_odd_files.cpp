@@ -54,11 +54,7 @@ class TestOddFiles : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() {
-        for (QWidget* window : history_windows())
-            window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanup() { close_history_windows(); }
 
     void saved_state_data() { special_kinds(); }
     void saved_state() {

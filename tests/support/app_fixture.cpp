@@ -27,6 +27,12 @@ QList<QWidget*> history_windows() {
     return found;
 }
 
+void close_history_windows() {
+    for (QWidget* window : history_windows())
+        window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 QPlainTextEdit* history_text_area(QWidget* window) { return window->findChild<QPlainTextEdit*>(); }
 
 QWidget* open_history(AppUnderTest& app) {

@@ -70,6 +70,8 @@ QStringList queue_lines(const ToDoApp& app);
 QList<QWidget*> history_windows();
 // Presses "Historical data" and returns the window it opened, or nullptr.
 QWidget* open_history(AppUnderTest& app);
+// Closes every history window and lets it go, as a test's cleanup.
+void close_history_windows();
 // The text area of a history window.
 QPlainTextEdit* history_text_area(QWidget* window);
 
