@@ -1,6 +1,7 @@
 // What stands at either file's path may be no file at all, or far too big: a named pipe would
 // block for good, a device would be read until memory ran out. Each is refused at once with
-// a message, never read, never replaced, and the program goes on.
+// a message, never read, never replaced, and the program goes on. A file of the right size
+// but of the most containers it can hold is read in one pass, like any other.
 #include "app/list_box.h"
 #include "tests/support/app_fixture.h"
 
@@ -47,6 +48,19 @@ void special_kinds() {
     QTest::newRow("link to /dev/null") << QString("link to /dev/null") << QString("a device");
     QTest::newRow("500 MB file") << QString("500 MB") << QString("larger than 64 MB");
 }
+
+// "{}, {}, ..., {}" of about `bytes` bytes: the most containers a file of that size can hold.
+// A reader that looks back over a container's earlier members at each new one takes hours
+// over eight megabytes of them; a reader that reads each byte once, a moment.
+std::string empty_objects(std::size_t bytes) {
+    std::string text;
+    text.reserve(bytes);
+    while (text.size() + 4 < bytes)
+        text += "{}, ";
+    return text + "{}";
+}
+
+constexpr std::size_t eight_megabytes = std::size_t{8} << 20;
 
 } // namespace
 
@@ -119,6 +133,45 @@ private slots:
             QCOMPARE(QFileInfo(home.history_path()).size(), qint64(500) << 20);
         else
             QVERIFY(still_there(kind, home.history_path()));
+    }
+
+    void saved_state_of_eight_megabytes_of_empty_objects() {
+        TestHome home;
+        home.write_saved_state(
+            R"({"to_do_list": [{"to_do": "Report", "description": "outline", "target_time": 30}], )"
+            R"("notes": [)" +
+            empty_objects(eight_megabytes) + R"(], "completed_tasks": ["s"]})");
+
+        AppUnderTest app(home);
+        QCOMPARE(app.messages->boxes.size(), 0u);
+        QCOMPARE(queue_lines(*app.app), QStringList{"Report - outline (30 mins)"});
+        QCOMPARE(app->completed_tasks, std::vector<std::string>{"s"});
+    }
+
+    void history_of_eight_megabytes_of_empty_objects() {
+        TestHome home;
+        const std::string history =
+            R"({"2016-01-01": [)" + empty_objects(eight_megabytes) + R"(], "2016-01-02": ["a"]})";
+        home.write_history(history);
+        AppUnderTest app(home);
+
+        // The window shows only texts, and says where the first other value stands.
+        QWidget* window = open_history(app);
+        QVERIFY(window);
+        const QString text = history_text_area(window)->toPlainText();
+        QVERIFY2(text.contains(R"(entry 1 under "2016-01-01" is not a text: it is an object)"),
+                 qPrintable(text.left(500)));
+
+        // The wrap-up carries them through as they stand.
+        app.add("A", "x", "5");
+        app->start_button->click();
+        app->done_button->click();
+        app->wrap_up_button->click();
+        QCOMPARE(app.messages->boxes.size(), 0u);
+        const std::string written = home.history().value();
+        QCOMPARE(written.substr(0, history.size() - 1), history.substr(0, history.size() - 1));
+        QVERIFY(
+            written.ends_with(R"(, "2026-12-15": ["A - x Target: 5 mins, Actual: 0.0 mins"]})"));
     }
 };
 
