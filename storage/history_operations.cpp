@@ -44,7 +44,8 @@ Result<FileContent> ToDoApp::file_completed_in_history() {
                          details(reason));
         return Failure{reason};
     };
-    const QString repair = QStringLiteral("Repair that file or move it away, then wrap up again.");
+    const QString repair =
+        QStringLiteral("Repair the history file or move it away, then wrap up again.");
     const QString retry = QStringLiteral("Make room or fix the file's permissions, then wrap up "
                                          "again.");
 
@@ -70,10 +71,11 @@ Result<FileContent> ToDoApp::file_completed_in_history() {
         filed = history.value().write();
     }
     if (filed->size() > max_data_file_size)
-        return fail(QStringLiteral("the file would grow too large"),
-                    QStringLiteral("Move that file away to start a new history, then wrap up "
-                                   "again."),
-                    "it would be larger than " + std::to_string(max_data_file_size >> 20) + " MB");
+        return fail(
+            QStringLiteral("the file would grow too large"),
+            QStringLiteral("Move the history file away to start a new history, then wrap up "
+                           "again."),
+            "it would be larger than " + std::to_string(max_data_file_size >> 20) + " MB");
 
     auto replacement = Replacement::write_aside(historical_file_name, *filed);
     if (!replacement.ok())
