@@ -45,6 +45,7 @@ ProbeRun Probe::run() const {
     Launcher::Request request;
     request.argv = options_.wrapper;
     request.argv.push_back(program_);
+    request.argv.insert(request.argv.end(), options_.arguments.begin(), options_.arguments.end());
     const QString home = options_.home.isEmpty() ? data.home : options_.home;
     const QString platform =
         options_.platform.isEmpty() ? QStringLiteral("offscreen") : options_.platform;

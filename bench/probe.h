@@ -11,9 +11,10 @@ struct ProbeOptions {
     QString home;     // HOME; empty: the ten-year home
     QString platform; // QT_QPA_PLATFORM; empty: offscreen
     bool open_history = false;
-    QSize window_size;                // KELVOTH_PROBE_SIZE, for the fonts probe
-    QString text_file;                // KELVOTH_PROBE_TEXT, for the text area probe
-    std::vector<std::string> wrapper; // a command the probe runs under, such as valgrind
+    QSize window_size;                  // KELVOTH_PROBE_SIZE, for the fonts probe
+    QString text_file;                  // KELVOTH_PROBE_TEXT, for the text area probe
+    std::vector<std::string> wrapper;   // a command the probe runs under, such as valgrind
+    std::vector<std::string> arguments; // the probe's own
 };
 
 // One run of a probe as a whole process, through the launcher.

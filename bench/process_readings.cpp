@@ -43,3 +43,12 @@ long resident_kb() {
     file >> size >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
+
+std::optional<double> callgrind_instructions(const std::string& callgrind_output) {
+    std::ifstream file(callgrind_output);
+    std::string line;
+    while (std::getline(file, line))
+        if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
+            return std::stod(line.substr(line.find(':') + 1));
+    return std::nullopt;
+}

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
+#include <string>
 
 // What the kernel counts for this process, read between the steps a benchmark times.
 
@@ -20,3 +22,6 @@ struct ProcessIo {
 ProcessIo process_io();
 
 long resident_kb();
+
+// Callgrind's count of instructions executed, from the totals line of the file it wrote.
+std::optional<double> callgrind_instructions(const std::string& callgrind_output);

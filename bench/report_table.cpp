@@ -116,6 +116,50 @@ void print_timed_pair(const CollectingReporter& reporter, const std::string& mea
             format(" (proc. %.2f)", (*baseline)["cpu_ms"]));
 }
 
+// Two readings of reading_benchmarks.cpp, each side divided by its bytes when `per_byte`
+// (1.00x: a cost in proportion to the size). Judged on instructions when they were counted,
+// on processor time otherwise.
+void print_reading_pair(const CollectingReporter& reporter, const std::string& measurement,
+                        const std::string& a, const std::string& b, bool per_byte,
+                        Verdicts& verdicts) {
+    constexpr double target = 1.10;
+    const Figures* side_a = reporter.find(a + "/");
+    const Figures* side_b = reporter.find(b + "/");
+    const Figures* counts = reporter.find("reading_instructions");
+    if (!side_a || !side_b)
+        return;
+    const double scale = per_byte ? (*side_a)["bytes"] / (*side_b)["bytes"] : 1;
+    const double wall = (*side_a)["median_ms"] / (*side_b)["median_ms"] / scale;
+    const double cpu = (*side_a)["cpu_ms"] / (*side_b)["cpu_ms"] / scale;
+    const double instructions =
+        counts ? (*counts)["instructions " + a] / (*counts)["instructions " + b] / scale : 0;
+    std::string figures = format("proc. %.2f ms", (*side_a)["cpu_ms"]) +
+                          format(" against %.2f ms", (*side_b)["cpu_ms"]);
+    if (counts)
+        figures += format("; %.1f M instr.", (*counts)["instructions " + a]) +
+                   format(" against %.1f M", (*counts)["instructions " + b]);
+    if (per_byte)
+        figures += format("; %.1f MB", (*side_a)["bytes"] / 1e6) +
+                   format(" against %.1f MB", (*side_b)["bytes"] / 1e6);
+    print_row(measurement, times(wall), times(cpu), times(instructions),
+              times(target) + (counts ? " instr." : " proc."),
+              verdicts.judge((counts ? instructions : cpu) <= target), figures);
+}
+
+void print_reading(const CollectingReporter& reporter, Verdicts& verdicts) {
+    print_reading_pair(reporter, "history damaged at its end, vs valid, ten years",
+                       "history_damaged_at_end/10", "history_valid/10", false, verdicts);
+    print_reading_pair(reporter, "history damaged at its end, vs valid, 100 years",
+                       "history_damaged_at_end/100", "history_valid/100", false, verdicts);
+    print_reading_pair(reporter, "history, a hundred years vs ten, per byte", "history_valid/100",
+                       "history_valid/10", true, verdicts);
+    print_reading_pair(reporter, "saved state, empty objects, 8 MB vs 2 MB, per byte",
+                       "saved_state_of_empty_objects/8", "saved_state_of_empty_objects/2", true,
+                       verdicts);
+    print_reading_pair(reporter, "history, empty objects, 8 MB vs 2 MB, per byte",
+                       "history_of_empty_objects/8", "history_of_empty_objects/2", true, verdicts);
+}
+
 void print_history_memory(const CollectingReporter& reporter, Verdicts& verdicts) {
     const Figures* memory = reporter.find("history_memory");
     if (!memory)
@@ -235,6 +279,9 @@ bool print_table(const CollectingReporter& reporter, const std::string& load_bef
     print_timed_pair(reporter, "history window, a hundred years, vs setPlainText",
                      "history_window/100/", "history_window_baseline/100/", 1.5, false, verdicts);
     print_history_memory(reporter, verdicts);
+    std::printf("\nReading, from memory: a refusal costs what a reading does, and every file costs "
+                "in proportion to its size\n");
+    print_reading(reporter, verdicts);
     print_idle(reporter, verdicts);
     print_peers(reporter);
     std::printf("\n%s, %ld processors; load average before / after: %s / %s\n",

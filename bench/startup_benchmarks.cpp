@@ -8,6 +8,7 @@
 // Wall and processor time come from the probes' own report at the first paint; the
 // instruction counts from callgrind running the same probes, counting up to the same point.
 #include "bench/probe.h"
+#include "bench/process_readings.h"
 #include "bench/rounds.h"
 #include "bench/run_data.h"
 
@@ -15,7 +16,6 @@
 
 #include <QString>
 
-#include <fstream>
 #include <optional>
 
 namespace {
@@ -85,16 +85,6 @@ void startup(benchmark::State& state, const QString& platform) {
     rounds.report(state, startup_pairs);
 }
 
-// Callgrind's count of instructions executed, from the totals line of its output.
-std::optional<double> instructions_in(const std::string& callgrind_output) {
-    std::ifstream file(callgrind_output);
-    std::string line;
-    while (std::getline(file, line))
-        if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
-            return std::stod(line.substr(line.find(':') + 1));
-    return std::nullopt;
-}
-
 void instructions(benchmark::State& state, const QString& platform) {
     const std::string counts = file_in(run_data().root.path(), "callgrind.out").toStdString();
     std::string problem;
@@ -109,7 +99,7 @@ void instructions(benchmark::State& state, const QString& platform) {
         for (const Side& side : *sides) {
             std::remove(counts.c_str());
             const ProbeRun run = side.probe.run();
-            const auto count = instructions_in(counts);
+            const auto count = callgrind_instructions(counts);
             if (!run.problem.empty() || !count)
                 return state.SkipWithError(
                     (side.name + " under callgrind: " + run.problem + run.output).c_str());
