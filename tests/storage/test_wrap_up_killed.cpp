@@ -1,11 +1,13 @@
 // A wrap-up killed at any instant: once the next start has run, every summary is filed exactly
 // once, and none that was saved is lost. The worker (wrap_up_worker) works through days until
-// it is killed at a random instant; the whole program then starts again on the same files.
+// it is killed, from outside at a random instant, or by itself just before (or half-way through)
+// one chosen step on disk; the whole program then starts again on the same files.
 #include "storage/history.h"
 #include "storage/saved_state.h"
 #include "tests/support/app_fixture.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
@@ -60,6 +62,55 @@ std::string history_of(int days) {
     return history.write();
 }
 
+const QString record_name = QStringLiteral("/.kelvoth-wrap-up.json");
+
+// After a kill: the next start finishes or drops whatever was cut short, without a word to the
+// user, and leaves every summary there once and every durable one there. Counts in `interrupted`
+// the kills that had left a wrap-up in the middle. The caller stops when the test has failed.
+void check_after_restart(const TestHome& home, const std::set<std::string>& durable,
+                         const QString& round, int& interrupted) {
+    interrupted += QFileInfo::exists(home.path() + record_name);
+    {
+        AppUnderTest app(home);
+        QVERIFY2(app.messages->boxes.empty(), qPrintable(round + ": " + app.last_box_title()));
+    }
+    QVERIFY2(!QFileInfo::exists(home.path() + record_name),
+             qPrintable(round + ": the start left the wrap-up's record in place"));
+    const auto count = filed_or_pending(home);
+    for (const auto& [summary, times] : count)
+        QVERIFY2(times == 1, qPrintable(QString("%1: %2 is there %3 times")
+                                            .arg(round, QString::fromStdString(summary))
+                                            .arg(times)));
+    for (const std::string& summary : durable)
+        QVERIFY2(count.count(summary) == 1,
+                 qPrintable(round + ": " + QString::fromStdString(summary) + " was lost"));
+}
+
+// The summaries a worker announced as completed: each one was saved when it was announced.
+void note_completed(const QByteArray& output, std::set<std::string>& durable, long& next_number) {
+    for (const QByteArray& line : output.split('\n')) {
+        if (!line.startsWith("completed "))
+            continue;
+        durable.insert(line.mid(10).toStdString());
+        ++next_number;
+    }
+    next_number += 2; // a summary completed but not yet announced keeps its number
+}
+
+// One more wrap-up, uninterrupted, files every summary still waiting: each once, none lost.
+void check_final_wrap_up(const TestHome& home, const std::set<std::string>& durable) {
+    {
+        AppUnderTest app(home);
+        app->wrap_up_button->click();
+        QVERIFY2(app.messages->boxes.empty(), qPrintable(app.last_box_title()));
+    }
+    const auto saved = SavedState::read(home.saved_state().value_or("{}"));
+    QVERIFY2(saved.ok(), saved.error().c_str());
+    QVERIFY(saved.value().completed_tasks.empty());
+    int interrupted = 0;
+    check_after_restart(home, durable, QStringLiteral("at the end"), interrupted);
+}
+
 } // namespace
 
 class TestWrapUpKilled : public QObject {
@@ -88,7 +139,6 @@ private slots:
 
         std::set<std::string> durable; // summaries a completed save stands behind
         long next_number = 1;
-        int recoveries = 0;
         int interrupted = 0;
         double wrap_up_ns = 0; // how long a wrap-up takes here, learnt as the test goes
         QElapsedTimer clock;
@@ -101,7 +151,7 @@ private slots:
             QVERIFY(worker.waitForStarted());
             // After its first or second "DONE!!!" it dies somewhere in the wrap-up that
             // follows, or just after: in a save, between the two files, anywhere. The length
-            // of a wrap-up is measured on the way, so a slow or busy machine is no different.
+            // of a wrap-up is measured on the way, for the kills to fall near it.
             QByteArray output;
             QElapsedTimer since_done;
             const int wait = wrap_up_ns > 0 ? days_to_wait(chance) : 2;
@@ -115,7 +165,7 @@ private slots:
                     if (line.startsWith("completed ")) {
                         ++done;
                         since_done.start();
-                    } else if (line == "wrapped") {
+                    } else if (line.startsWith("wrapped")) {
                         const double took = double(since_done.nsecsElapsed());
                         wrap_up_ns = wrap_up_ns > 0 ? 0.7 * wrap_up_ns + 0.3 * took : took;
                     }
@@ -133,62 +183,106 @@ private slots:
             const QByteArray errors = worker.readAllStandardError();
             QVERIFY2(worker.exitStatus() == QProcess::CrashExit, errors.constData());
             output += worker.readAllStandardOutput();
-            for (const QByteArray& line : output.split('\n')) {
-                if (!line.startsWith("completed "))
-                    continue;
-                durable.insert(line.mid(10).toStdString());
-                ++next_number;
-            }
-            next_number += 2; // a summary completed but not yet announced keeps its number
-
-            // The next start finishes or drops whatever the kill interrupted.
-            const bool record_left = QFileInfo::exists(home.path() + "/.kelvoth-wrap-up.json");
-            interrupted += record_left;
-            {
-                AppUnderTest app(home);
-                QVERIFY2(app.messages->boxes.empty(), qPrintable(app.last_box_title()));
-            }
-            recoveries += record_left && !QFileInfo::exists(home.path() + "/.kelvoth-wrap-up.json");
-
-            const auto count = filed_or_pending(home);
-            for (const auto& [summary, times] : count)
-                QVERIFY2(times == 1, qPrintable(QString("round %1: %2 is there %3 times")
-                                                    .arg(round)
-                                                    .arg(QString::fromStdString(summary))
-                                                    .arg(times)));
-            for (const std::string& summary : durable)
-                QVERIFY2(count.count(summary) == 1,
-                         qPrintable(QString("round %1: %2 was lost")
-                                        .arg(round)
-                                        .arg(QString::fromStdString(summary))));
+            note_completed(output, durable, next_number);
+            check_after_restart(home, durable, QStringLiteral("round %1").arg(round), interrupted);
+            if (QTest::currentTestFailed())
+                return;
         }
-        // Up to here a summary may still wait in the saved state; one more wrap-up files all
-        // of them, each once.
-        {
-            AppUnderTest app(home);
-            app->wrap_up_button->click();
-            QVERIFY2(app.messages->boxes.empty(), qPrintable(app.last_box_title()));
-        }
-        const auto saved = SavedState::read(home.saved_state().value_or("{}"));
-        QVERIFY2(saved.ok(), saved.error().c_str());
-        QVERIFY(saved.value().completed_tasks.empty());
-        const auto filed = filed_or_pending(home);
-        for (const auto& [summary, times] : filed)
-            QVERIFY2(times == 1, qPrintable(QString("at the end: %1 is filed %2 times")
-                                                .arg(QString::fromStdString(summary))
-                                                .arg(times)));
-        for (const std::string& summary : durable)
-            QVERIFY2(filed.count(summary) == 1,
-                     qPrintable(QString("at the end: %1 was never filed")
-                                    .arg(QString::fromStdString(summary))));
+        // Up to here a summary may still wait in the saved state.
+        check_final_wrap_up(home, durable);
 
+        // Where a kill from outside lands depends on the machine's load: on a busy one, few or
+        // none may fall inside a wrap-up. The steps below cover every point of it whatever the
+        // load; this count says how much the real instants added.
         qInfo("%d kills in %lld ms, %zu summaries saved; a wrap-up took about %.1f ms; %d kills "
-              "left a wrap-up in the middle, finished or dropped at the next start: %d",
+              "left a wrap-up in the middle, finished or dropped at the next start",
               rounds, static_cast<long long>(clock.elapsed()), durable.size(), wrap_up_ns / 1e6,
-              interrupted, recoveries);
-        // A short run (under the sanitizers) is there for what they find, not for the odds.
-        if (rounds >= 100)
-            QVERIFY2(interrupted > 0, "no kill landed inside a wrap-up: the test proved nothing");
+              interrupted);
+    }
+
+    void a_kill_before_any_step_on_disk_is_survived_data() {
+        QTest::addColumn<int>("history_days");
+        QTest::newRow("from no history") << 0;
+        QTest::newRow("onto ten years of history") << 3650;
+    }
+    // The worker dies just before each write, sync, rename and removal of its first wrap-up in
+    // turn, and half-way through each write: every state a kill can leave on disk, each once.
+    void a_kill_before_any_step_on_disk_is_survived() {
+        QFETCH(int, history_days);
+        TestHome home;
+        if (history_days > 0)
+            home.write_history(history_of(history_days));
+        const QStringList steps = steps_of_a_wrap_up(home);
+        QVERIFY2(steps.contains("rename") && steps.contains("write"), qPrintable(steps.join(' ')));
+
+        std::set<std::string> durable = all_summaries(home);
+        long next_number = 1000;
+        int interrupted = 0;
+        for (int step = 1; step <= steps.size(); ++step) {
+            for (const bool torn : {false, true}) {
+                if (torn && steps[step - 1] != "write")
+                    continue;
+                const QString round = QStringLiteral("killed %1 step %2 (%3)")
+                                          .arg(torn ? "half-way through" : "before")
+                                          .arg(step)
+                                          .arg(steps[step - 1]);
+                QProcess worker;
+                QStringList arguments{home.path(), QString::number(next_number),
+                                      QString::number(step)};
+                if (torn)
+                    arguments << "torn";
+                worker.start(QStringLiteral(KELVOTH_WRAP_UP_WORKER), arguments);
+                QVERIFY2(worker.waitForFinished(60000), qPrintable(round));
+                const QByteArray output = worker.readAllStandardOutput();
+                QVERIFY2(worker.exitStatus() == QProcess::CrashExit && !output.contains("wrapped"),
+                         qPrintable(round + ": the worker did not die there: " +
+                                    worker.readAllStandardError()));
+                note_completed(output, durable, next_number);
+                check_after_restart(home, durable, round, interrupted);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        }
+        // Every step from the record's rename to its removal leaves one behind.
+        QVERIFY2(interrupted >= 5, qPrintable(QString::number(interrupted)));
+        check_final_wrap_up(home, durable);
+    }
+
+private:
+    // The kinds of step, in order, that one uninterrupted wrap-up takes on these files. The
+    // files are left as they were.
+    static QStringList steps_of_a_wrap_up(const TestHome& home) {
+        const auto history = home.history();
+        const auto saved_state = home.saved_state();
+        QProcess worker;
+        worker.start(QStringLiteral(KELVOTH_WRAP_UP_WORKER), {home.path(), "1"});
+        QStringList steps;
+        while (steps.isEmpty() && worker.waitForReadyRead(60000)) {
+            while (worker.canReadLine()) {
+                const QByteArray line = worker.readLine().trimmed();
+                if (line.startsWith("wrapped"))
+                    steps = QString::fromLatin1(line.mid(7)).split(' ', Qt::SkipEmptyParts);
+            }
+        }
+        worker.kill();
+        worker.waitForFinished();
+        if (history)
+            home.write_history(*history);
+        else
+            QFile::remove(home.history_path());
+        if (saved_state)
+            home.write_saved_state(*saved_state);
+        else
+            QFile::remove(home.saved_state_path());
+        QFile::remove(home.path() + record_name);
+        return steps;
+    }
+
+    static std::set<std::string> all_summaries(const TestHome& home) {
+        std::set<std::string> summaries;
+        for (const auto& [summary, times] : filed_or_pending(home))
+            summaries.insert(summary);
+        return summaries;
     }
 };
 
