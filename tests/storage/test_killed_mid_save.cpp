@@ -88,7 +88,8 @@ private slots:
         int leftovers_seen = 0;
         QElapsedTimer clock;
         clock.start();
-        for (; kills < 300 && clock.elapsed() < 8000; ++kills) {
+        // At least 50 rounds however busy the machine, more while time allows.
+        for (; kills < 300 && (kills < 50 || clock.elapsed() < 8000); ++kills) {
             int channel[2];
             QVERIFY(pipe(channel) == 0);
             const long first_round = last_round + 1;
@@ -158,7 +159,6 @@ private slots:
               "files seen left behind",
               kills, static_cast<long long>(clock.elapsed()), file_changed, last_round,
               leftovers_seen);
-        QVERIFY2(kills >= 50, "too few rounds to mean anything");
         // The kills must have fallen among the saves, not only between them.
         QVERIFY(file_changed > kills / 4);
     }
