@@ -268,11 +268,13 @@ std::optional<std::vector<WrittenDay>> scan_written_history(std::string_view byt
             return std::nullopt;
         at = date_end + 3;
         const bool empty = follows(bytes, at, "]");
-        while (!follows(bytes, at, "]")) {
+        // Texts with ", " between them: a separator is always followed by a text.
+        for (bool more = !empty; more;) {
             at = written_string_end(bytes, at);
             if (at == std::string_view::npos)
                 return std::nullopt;
-            if (follows(bytes, at, ", "))
+            more = follows(bytes, at, ", ");
+            if (more)
                 at += 2;
             else if (!follows(bytes, at, "]"))
                 return std::nullopt;

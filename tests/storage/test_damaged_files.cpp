@@ -292,6 +292,11 @@ private slots:
         refused("invalid UTF-8 outside a text", json("{'2026-12-14': [] \x80}"), "not valid JSON");
         refused("lone surrogate escape in a summary", json("{'2026-12-14': ['\\ud800']}"),
                 "not valid JSON");
+        // Otherwise exactly as written: the wrap-up must not extend it in place.
+        refused("written history with a comma before a bracket", json("{'2026-12-14': ['a', ]}"),
+                "not valid JSON");
+        refused("written history with a comma before today's bracket",
+                json("{'2026-12-15': ['a', ]}"), "not valid JSON");
         refused("date twice", json("{'2026-12-14': ['a'], '2026-12-15': [], '2026-12-14': ['b']}"),
                 "\"2026-12-14\" stands twice");
         refused("today twice", json("{'2026-12-15': ['a'], '2026-12-15': ['b']}"),

@@ -429,6 +429,13 @@ private slots:
         QTest::newRow("date twice") << QByteArray(R"({"d": [], "d": []})") << false << two;
         QTest::newRow("cut short") << QByteArray(R"({"d": ["a"])") << false << two;
         QTest::newRow("text after") << QByteArray(R"({"d": ["a"]}{})") << false << two;
+        // Not JSON at all: the long way refuses it, and so must the short one.
+        QTest::newRow("comma before the bracket")
+            << QByteArray(R"({"d": ["a", ]})") << false << two;
+        QTest::newRow("comma before today's bracket")
+            << QByteArray(R"({"2026-12-15": ["a", ]})") << false << two;
+        QTest::newRow("comma alone") << QByteArray(R"({"d": [, ]})") << false << two;
+        QTest::newRow("comma before the brace") << QByteArray(R"({"d": [], })") << false << two;
     }
     void files_in_place_as_the_long_way_would() {
         QFETCH(QByteArray, bytes);
