@@ -38,8 +38,8 @@ Result<FileContent> ToDoApp::file_completed_in_history() {
                              const std::string& reason) {
         report_error(QStringLiteral("Wrap-up Failed"),
                      QStringLiteral("Today's tasks could not be filed in %1: %2.\n\nNothing was "
-                                    "changed: the completed tasks stay in the list and in %3. "
-                                    "%4")
+                                    "changed in it or in %3; the completed tasks are kept for "
+                                    "the next wrap-up. %4")
                              .arg(historical_file_name, why, file_name, next_step) +
                          details(reason));
         return Failure{reason};
@@ -117,8 +117,8 @@ void ToDoApp::undo_wrap_up(const FileContent& history_before, std::vector<std::s
     report_error(QStringLiteral("Wrap-up Failed"),
                  QStringLiteral("Today's tasks could not be filed: %1 could not be updated to "
                                 "match %2.\n\nThe wrap-up was undone, so nothing was filed and "
-                                "the completed tasks stay in the list. Make room or fix the "
-                                "file's permissions, then wrap up again.")
+                                "the completed tasks wait for the next wrap-up. Make room or fix "
+                                "the file's permissions, then wrap up again.")
                          .arg(file_name, historical_file_name) +
                      details(reason));
 }
