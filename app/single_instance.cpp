@@ -33,7 +33,7 @@ SingleInstance::SingleInstance(const QString& home_directory)
     fd_ = open_lock_file();
     if (fd_ < 0)
         return;
-    struct stat status {};
+    struct stat status{};
     if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
         cannot_lock(kind_of(status.st_mode));
         return;
@@ -72,7 +72,7 @@ int SingleInstance::open_lock_file() {
     }
     if (fd >= 0)
         return fd;
-    struct stat status {};
+    struct stat status{};
     const bool exists = ::lstat(path.constData(), &status) == 0;
     if (error == ELOOP)
         cannot_lock(QStringLiteral("a symbolic link"));

@@ -15,6 +15,8 @@ namespace fixtures {
 namespace {
 
 // What people type: mostly ASCII with accented words, some CJK, Cyrillic, Greek and emoji.
+// One per line, as clang-format 19 would otherwise pack them in aligned columns.
+// clang-format off
 constexpr std::array<std::string_view, 32> names = {
     "Write report",
     "Café planning",
@@ -96,6 +98,7 @@ constexpr std::array<std::string_view, 8> long_fragments = {
     "🚀✅📝🗓️💡🔥 ",
     "더 나은 결과를 위해 다시 검토하기 ",
 };
+// clang-format on
 
 std::string long_text(std::string_view start, std::size_t target_bytes, Rng& rng) {
     std::string text(start);

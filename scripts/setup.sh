@@ -34,7 +34,8 @@ kelvoth_build() {
     cmake --build "$dir"
 }
 
-# Fails when a C++ file differs from what .clang-format makes of it.
+# Fails when a C++ file differs from what .clang-format makes of it. clang-format 19, which
+# Debian 12 and 13 both package: each release's default one formats some lines differently.
 kelvoth_check_format() {
     local files
     if git -C "$KELVOTH_ROOT" rev-parse --git-dir >/dev/null 2>&1; then
@@ -42,5 +43,5 @@ kelvoth_check_format() {
     else
         mapfile -t files < <(cd "$KELVOTH_ROOT" && find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
     fi
-    (cd "$KELVOTH_ROOT" && clang-format --dry-run --Werror "${files[@]}")
+    (cd "$KELVOTH_ROOT" && clang-format-19 --dry-run --Werror "${files[@]}")
 }

@@ -5,11 +5,11 @@
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 # The end-to-end tests: an X server and X input, a session bus with the accessibility bus a
-# desktop has, and a screen-reader client (AT-SPI for Python) that also reads the screen's
-# pixels.
-kelvoth_install "${KELVOTH_BUILD_PACKAGES[@]}" xvfb xauth xdotool x11-utils dbus-daemon \
+# desktop has, a screen-reader client (AT-SPI for Python) that also reads the screen's
+# pixels, and the CJK font Chinese and Japanese desktops have.
+kelvoth_install "${KELVOTH_BUILD_PACKAGES[@]}" xvfb xauth xdotool x11-utils dbus-daemon fonts-noto-cjk \
     at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-pil desktop-file-utils appstream \
-    clang libclang-rt-14-dev clang-format libbenchmark-dev libxcb1-dev pkg-config
+    clang-19 libclang-rt-19-dev clang-format-19 libbenchmark-dev libxcb1-dev pkg-config dpkg-dev file
 
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$KELVOTH_ROOT/tests/lsan.supp:print_suppressions=0"
@@ -27,12 +27,27 @@ kelvoth_build "$KELVOTH_ROOT/build/test" -DCMAKE_BUILD_TYPE=Debug -DKELVOTH_WERR
 ctest --test-dir "$KELVOTH_ROOT/build/test" --output-on-failure -j "$jobs"
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-kelvoth_build "$KELVOTH_ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DKELVOTH_SANITIZE=ON -DKELVOTH_WERROR=ON
+# Built by clang 19, so that its warnings are errors too (GCC built the suite above).
+kelvoth_build "$KELVOTH_ROOT/build/asan" -DCMAKE_CXX_COMPILER=clang++-19 -DCMAKE_BUILD_TYPE=Debug \
+    -DKELVOTH_SANITIZE=ON -DKELVOTH_WERROR=ON -DKELVOTH_BUILD_BENCH=ON
 ctest --test-dir "$KELVOTH_ROOT/build/asan" --output-on-failure -j "$jobs"
 
 echo "== fuzzing"
-CXX=clang++ kelvoth_build "$KELVOTH_ROOT/build/fuzz" -DKELVOTH_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVOTH_WERROR=ON
+kelvoth_build "$KELVOTH_ROOT/build/fuzz" -DCMAKE_CXX_COMPILER=clang++-19 -DKELVOTH_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVOTH_WERROR=ON
 ctest --test-dir "$KELVOTH_ROOT/build/fuzz" --output-on-failure -j "$jobs"
+
+echo "== the program with CMake's default generator"
+# What IDEs and packaging helpers run: configure, build, install and package, without Ninja.
+default="$KELVOTH_ROOT/build/default"
+[ -f "$default/Makefile" ] ||
+    cmake -S "$KELVOTH_ROOT" -B "$default" -DCMAKE_BUILD_TYPE=Release -DKELVOTH_BUILD_TESTS=OFF >/dev/null
+cmake --build "$default" -j "$jobs" >/dev/null
+staging="$(mktemp -d)"
+cmake --install "$default" --prefix "$staging" >/dev/null
+[ -x "$staging/bin/kelvoth" ] && [ -f "$staging/share/man/man1/kelvoth.1.gz" ] ||
+    { echo "the default generator's install lacks the program or its manual"; exit 1; }
+rm -rf "$staging"
+(cd "$default" && rm -f kelvoth_*.deb && cpack -G DEB >/dev/null && ls kelvoth_*.deb)
 
 echo "== Debian package"
 bash "$KELVOTH_ROOT/scripts/package.sh"

@@ -107,7 +107,7 @@ void sync_folder(const std::string& folder) {
 // A link to nothing leads to the file it names, which a save then creates.
 Result<std::string> file_behind_links(std::string path) {
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat status {};
+        struct stat status{};
         if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
             return path;
         char target[PATH_MAX];
@@ -139,7 +139,7 @@ Result<void> write_all(int fd, std::string_view bytes) {
 } // namespace
 
 Result<FileIdentity> identify_file(const QString& path) {
-    struct stat status {};
+    struct stat status{};
     if (::stat(native(path).c_str(), &status) == 0)
         return identity_of(status);
     if (errno == ENOENT)
@@ -148,7 +148,7 @@ Result<FileIdentity> identify_file(const QString& path) {
 }
 
 Result<FileContent> read_file(const QString& path) {
-    struct stat status {};
+    struct stat status{};
     auto opened = open_for_reading(path, status);
     if (!opened.ok())
         return Failure{opened.error()};
@@ -182,7 +182,7 @@ Result<FileContent> read_file(const QString& path) {
 }
 
 Result<std::unique_ptr<FileStream>> FileStream::open(const QString& path) {
-    struct stat status {};
+    struct stat status{};
     auto opened = open_for_reading(path, status);
     if (!opened.ok())
         return Failure{opened.error()};
@@ -211,7 +211,7 @@ Result<Replacement> Replacement::write_aside(const QString& path, std::string_vi
     auto target = file_behind_links(native(path));
     if (!target.ok())
         return Failure{"it cannot be written: " + target.error()};
-    struct stat old {};
+    struct stat old{};
     const bool exists = ::stat(target.value().c_str(), &old) == 0;
     // Only a regular file is ever replaced: a link to a device or a pipe must not get a
     // file renamed over what it names.
@@ -229,7 +229,7 @@ Result<Replacement> Replacement::write_aside(const QString& path, std::string_vi
     if (exists)
         ::fchmod(fd, old.st_mode & 07777); // the umask must not narrow what the user set
     auto written = write_all(fd, bytes);
-    struct stat status {};
+    struct stat status{};
     if (written.ok() && ::fstat(fd, &status) != 0)
         written = Failure{system_reason()};
     ::close(fd);
@@ -280,7 +280,7 @@ Result<QString> move_aside(const QString& path, const QString& label, const QStr
     for (int attempt = 1; attempt < 100; ++attempt) {
         const QString target = attempt == 1 ? base : base + "-" + QString::number(attempt);
         const std::string to = native(target);
-        struct stat status {};
+        struct stat status{};
         if (::lstat(to.c_str(), &status) == 0)
             continue;
         // Renaming keeps the bytes and everything about the file; a copy is the fallback

@@ -51,7 +51,9 @@ private slots:
 
     void the_lock_is_free_again_once_the_first_copy_ends() {
         QTemporaryDir home;
-        { const SingleInstance first(home.path()); }
+        {
+            const SingleInstance first(home.path());
+        }
         const SingleInstance next(home.path());
         QCOMPARE(next.outcome(), Outcome::first_copy);
     }
