@@ -5,12 +5,25 @@ double CollectingReporter::Figures::operator[](const std::string& name) const {
     return it == counters.end() ? 0 : it->second;
 }
 
+namespace {
+
+// Google Benchmark 1.8 replaced a run's `error_occurred` with `skipped` (Debian 12 has 1.7,
+// Debian 13 has 1.9).
+template <typename Run> bool failed(const Run& run) {
+    if constexpr (requires { run.skipped; })
+        return run.skipped != 0;
+    else
+        return run.error_occurred;
+}
+
+} // namespace
+
 void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {
         if (run.run_type != Run::RT_Iteration)
             continue;
         Figures figures;
-        figures.failed = run.error_occurred;
+        figures.failed = failed(run);
         figures.label = run.report_label;
         for (const auto& [name, counter] : run.counters)
             figures.counters[name] = counter.value;

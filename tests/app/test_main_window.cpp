@@ -99,7 +99,9 @@ const Row table[] = {
 };
 // clang-format on
 
-const Row& row_named(const QString& field) {
+// By value: a reference returned from a call given a temporary (a row's parent becomes a
+// QString on the spot) is one GCC cannot tell from a dangling one.
+Row row_named(const QString& field) {
     for (const Row& row : table)
         if (field == QLatin1String(row.field))
             return row;
@@ -216,7 +218,7 @@ private slots:
     void widget_has_kind_parent_text_font_and_state_data() { widget_table(); }
     void widget_has_kind_parent_text_font_and_state() {
         QFETCH(QString, field);
-        const Row& row = row_named(field);
+        const Row row = row_named(field);
         ToDoApp& app = *app_->app;
         QWidget* widget = widget_named(app, field);
         QVERIFY(widget);
@@ -247,7 +249,7 @@ private slots:
     }
     void list_box_is_sized_in_characters_and_lines_of_its_font() {
         QFETCH(QString, field);
-        const Row& row = row_named(field);
+        const Row row = row_named(field);
         auto* list = dynamic_cast<ListBox*>(widget_named(*app_->app, field));
         QVERIFY(list);
         const QFontMetrics metrics(list->font());
@@ -266,7 +268,7 @@ private slots:
     void widget_sits_in_its_grid_cell_or_stack_data() { widget_table(); }
     void widget_sits_in_its_grid_cell_or_stack() {
         QFETCH(QString, field);
-        const Row& row = row_named(field);
+        const Row row = row_named(field);
         ToDoApp& app = *app_->app;
         QWidget* widget = widget_named(app, field);
         QVERIFY(widget);
@@ -294,7 +296,7 @@ private slots:
     void widget_keeps_natural_size_centre_and_padding_data() { widget_table(); }
     void widget_keeps_natural_size_centre_and_padding() {
         QFETCH(QString, field);
-        const Row& row = row_named(field);
+        const Row row = row_named(field);
         ToDoApp& app = *app_->app;
         QWidget* widget = widget_named(app, field);
         QVERIFY(widget);
@@ -326,7 +328,7 @@ private slots:
         const QRect inside = parent->rect();
         if (qobject_cast<QHBoxLayout*>(parent->layout())) {
             // Side by side: centred from top to bottom, clear of the frame's inner padding.
-            const Row& frame = row_named(row.parent);
+            const Row frame = row_named(row.parent);
             QVERIFY(
                 centred_within_one_pixel(box.top(), box.bottom(), inside.top(), inside.bottom()));
             QVERIFY(box.top() >= frame.padding.vertical);
