@@ -29,6 +29,8 @@ endforeach()
 # The manual page and the Debian changelog go in compressed as Debian wants them: gzip -9,
 # without name or time stamp (-n), so the same sources give the same bytes.
 set(KELVOTH_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/kelvoth)
+# Made here: Ninja creates an output's folder itself, Unix Makefiles does not.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/data)
 function(kelvoth_gzip source output)
   add_custom_command(OUTPUT ${output}
     COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${source} ${output}
@@ -41,6 +43,8 @@ add_custom_target(kelvoth_compressed_docs ALL DEPENDS
 install(FILES ${CMAKE_BINARY_DIR}/data/kelvoth.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${KELVOTH_DATA_DIR}/debian/copyright ${CMAKE_BINARY_DIR}/data/changelog.gz
         DESTINATION ${KELVOTH_DOC_DIR})
+install(FILES ${KELVOTH_DATA_DIR}/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME kelvoth)
 
 # A stripped install (cpack's) also drops the compiler's notes, as Debian's own strip does.
 install(CODE "
