@@ -6,6 +6,38 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// One character of each of the scripts people commonly type, emoji included. Where the
+// list's own font lacks one, the text engine takes it from a fallback font, which may need
+// more height than the list's font (a CJK fallback often does); a script no installed font
+// covers is drawn from the list's own font and asks for nothing more. No Indic letter: where
+// no font shapes one, Qt warns once for every font it tried.
+const QString scripts_sample =
+    QStringLiteral("0\u00C5g\u03A9\u0416\u05D0\u0639\u0E01\u6F22\u3042\u30AB\uD55C\U0001F600");
+
+// Every row is as high as the list's row_height(), whatever its text: a row of a script
+// with a taller font is then neither cut nor squeezed, and the list's height in lines
+// holds for any mix of rows.
+class UniformRows final : public QStyledItemDelegate {
+public:
+    explicit UniformRows(ListBox* list)
+        : QStyledItemDelegate(list)
+        , list_(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(list_->row_height());
+        return size;
+    }
+
+private:
+    ListBox* list_;
+};
+
+} // namespace
 
 ListBox::ListBox(int width_in_chars, int height_in_lines, QWidget* parent)
     : QListWidget(parent)
@@ -14,6 +46,7 @@ ListBox::ListBox(int width_in_chars, int height_in_lines, QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setUniformItemSizes(true);
+    setItemDelegate(new UniformRows(this));
     // A horizontal scroll bar would take the last visible row's place; a long row is cut
     // off at the edge instead, without the "..." that would hide its last visible letters.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -28,7 +61,7 @@ QSize ListBox::sizeHint() const {
     if (size_hint_)
         return *size_hint_;
     // A "character" is the width of the digit zero, as text widgets usually count it; a
-    // line is one row as the style draws it, a little taller than the font's line.
+    // line is one row as the list draws it.
     const QFontMetrics metrics(font());
     const int frame = 2 * frameWidth();
     size_hint_ = QSize(width_in_chars_ * metrics.horizontalAdvance(QLatin1Char('0')) + frame,
@@ -37,18 +70,25 @@ QSize ListBox::sizeHint() const {
 }
 
 void ListBox::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         size_hint_.reset();
+        row_height_.reset();
+    }
     QListWidget::changeEvent(event);
 }
 
 int ListBox::row_height() const {
-    // What the item delegate will ask of the style for a one-line text row.
+    if (row_height_)
+        return *row_height_;
+    // What the style makes of a one-line row holding every script's tallest font here: a
+    // little more than that line, for the row's margins.
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.features |= QStyleOptionViewItem::HasDisplay;
-    option.text = QStringLiteral("0");
-    return style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
+    option.text = scripts_sample;
+    row_height_ =
+        style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
+    return *row_height_;
 }
 
 QStringList ListBox::rows() const {

@@ -6,8 +6,9 @@
 #include <optional>
 
 // A list with one selectable row, sized in characters and text lines of its own font
-// rather than pixels, and never stretched by its layout. It scrolls only up and down: a row
-// wider than the list shows its beginning, cut off at the edge.
+// rather than pixels, and never stretched by its layout. All rows are one height, enough for
+// any script, so that the lines it is sized in hold whatever the rows say. It scrolls only
+// up and down: a row wider than the list shows its beginning, cut off at the edge.
 //
 // Only a focused list has a current row: the row a screen reader announces as focused and
 // the focus rectangle is drawn around. The list keeps it aside while the focus is elsewhere
@@ -23,7 +24,8 @@ public:
     QStringList rows() const;
     // The first selected row, or -1.
     int selected_row() const;
-    // The height of one row of text in this list.
+    // The height of every row of this list: one line of text in the tallest font any
+    // script may need on this machine.
     int row_height() const;
 
 protected:
@@ -42,4 +44,5 @@ private:
     // Layouts ask for the size many times while the window is built and shown; it changes
     // only with the font or the style.
     mutable std::optional<QSize> size_hint_;
+    mutable std::optional<int> row_height_;
 };

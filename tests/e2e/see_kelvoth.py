@@ -7,7 +7,9 @@ and the program; each command below prints what it checked and exits non-zero at
 first thing that is not as a user should see it.
 
   see_kelvoth.py home DIR                  writes the saved tasks and three years of history
+  see_kelvoth.py home-cjk DIR              writes a queue all in Chinese and Japanese
   see_kelvoth.py day PID HOME WORK         starts working, checks lists, history and reading
+  see_kelvoth.py lists PID                 starts working, checks the three lists only
   see_kelvoth.py same-layout PID WORK      a second start (with Qt's options) looks the same
 
 With SEE_KELVOTH_SHOTS set to a folder, each screen it looks at is kept there as a PNG.
@@ -33,6 +35,13 @@ TASKS = [
     ("Préparer la présentation", "slides für die Geschäftsführung, inkl. Übersicht", 30),
     ("資料を読む", "会議の前に全部の資料を読んで、質問をまとめる", 25),
     ("Проверить отчёт", "сверить цифры с бухгалтерией и отправить до пятницы", 20),
+]
+# A whole queue in Chinese and Japanese, whose fallback fonts need taller lines than Latin.
+CJK_TASKS = [
+    ("撰写季度报告", "整理所有数据并与财务部门核对后提交给经理", 45),
+    ("資料を読む", "会議の前に全部の資料を読んで、質問をまとめる", 25),
+    ("准备演示文稿", "为管理层准备幻灯片，包括概述和下一步计划", 30),
+    ("報告書を書く", "今週の進捗をまとめて、来週の予定を確認する", 60),
 ]
 SUMMARIES = [
     "Stand-up - daily sync Target: 15 mins, Actual: 12.5 mins",
@@ -68,14 +77,18 @@ def wait_for(what, seconds, probe):
 
 # ---- the data a user has after three years ------------------------------------------------
 
-def write_home(home):
+def write_queue(home, texts):
     tasks = []
     for number in range(21):  # a full list, and one more to start
-        to_do, description, minutes = TASKS[number % len(TASKS)]
+        to_do, description, minutes = texts[number % len(texts)]
         tasks.append({"to_do": f"{to_do} ({number + 1})", "description": description,
                       "target_time": minutes})
     with open(os.path.join(home, "todo_data.json"), "w", encoding="ascii") as out:
         json.dump({"to_do_list": tasks, "completed_tasks": []}, out)
+
+
+def write_home(home):
+    write_queue(home, TASKS)
     history = {}
     day = datetime.date(2023, 1, 2)
     for number in range(3 * 365):
@@ -188,8 +201,11 @@ def changes(line):
 
 
 def bar_like(line, background_share):
+    """A line across a list a scroll bar would cover: little background and few jumps of
+    brightness for its length (a column through a one-line list of bold Chinese letters
+    has little background too, but jumps at every stroke)."""
     return (sum(map(is_background, line)) < background_share * len(line)
-            and changes(line) < 16)
+            and changes(line) < max(4, len(line) // 20))
 
 
 def covering_bar(image, box):
@@ -219,8 +235,9 @@ def ink(image, box):
 
 
 def check_rows_shown(image, list_node, expected_rows, what):
-    """Each of the list's first rows lies inside it and shows letters in the upper and the
-    lower half of its band, and no scroll bar lies over any of it."""
+    """Each of the list's first rows lies inside it, as high as the others, and shows letters
+    in the upper and the lower half of its band, none cut at its edges; no scroll bar lies
+    over any of it."""
     fx, fy, fwidth, fheight = extents(list_node)
     left, top, right, bottom = interior(list_node)
     shown = rows(list_node)
@@ -234,11 +251,19 @@ def check_rows_shown(image, list_node, expected_rows, what):
         if y < fy or y + height > fy + fheight or abs(x - left) > 2:
             fail(f"{what}: row {number} at {extents(row)} lies outside the list at "
                  f"{extents(list_node)}")
+        if height != extents(shown[0])[3]:
+            fail(f"{what}: row {number} is {height} pixels high, row 0 {extents(shown[0])[3]}")
         upper = ink(image, (left, y, right, y + height // 2))
         lower = ink(image, (left, y + height // 2, right, min(bottom, y + height)))
         if upper < 20 or lower < 20:
             fail(f"{what}: row {number} shows no letters in its band "
                  f"(dark pixels above its middle {upper}, below {lower})")
+        # Letters squeezed into a row too low for their font touch its first or last line.
+        edges = ink(image, (left, y, right, y + 1)) + ink(image, (left, y + height - 1, right,
+                                                                   y + height))
+        if edges > 2:
+            fail(f"{what}: row {number}'s letters are cut at its edges ({edges} dark pixels "
+                 "on its first and last lines)")
     passed(f"{what}: {min(len(shown), 20)} rows show their letters, no scroll bar covers them")
 
 
@@ -459,8 +484,12 @@ def main(arguments):
     command = arguments[0]
     if command == "home":
         write_home(arguments[1])
+    elif command == "home-cjk":
+        write_queue(arguments[1], CJK_TASKS)
     elif command == "day":
         day(int(arguments[1]), arguments[2], arguments[3])
+    elif command == "lists":
+        check_lists(window(application(int(arguments[1])), MAIN_TITLE))
     elif command == "same-layout":
         same_layout(int(arguments[1]), arguments[2])
     else:

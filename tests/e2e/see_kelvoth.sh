@@ -2,7 +2,7 @@
 # The real program as a user and a screen reader see it, under a real X server, on a
 # private session bus with the accessibility bus a desktop has, with the texts people
 # write: task lines longer than the lists, accented and non-Latin letters, three years of
-# history. A client outside the program (see_kelvoth.py: AT-SPI, the screen's pixels, X
+# history, a whole queue in Chinese and Japanese. A client outside the program (see_kelvoth.py: AT-SPI, the screen's pixels, X
 # input) checks that long rows show their letters with no scroll bar over them, that a
 # scrolled history keeps its view when a queue row is selected, that the history reads
 # over AT-SPI exactly as the window shows it, and that Qt's own command-line options
@@ -39,8 +39,9 @@ client() {
 # to always.
 accessible=QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
-mkdir -p "$work/home" "$work/home-with-options"
+mkdir -p "$work/home" "$work/home-with-options" "$work/home-cjk"
 client home "$work/home"
+client home-cjk "$work/home-cjk"
 cp "$work/home/"*.json "$work/home-with-options/"
 
 x_start_kelvoth "$binary" "$work/home" "$accessible"
@@ -51,4 +52,10 @@ wait "$app_pid" 2>/dev/null || true
 
 x_start_kelvoth "$binary" "$work/home-with-options" "$accessible" -- -reverse -style windows
 client same-layout "$app_pid" "$work"
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+
+# A queue all in Chinese and Japanese: every row whole, as many as the lists' heights say.
+x_start_kelvoth "$binary" "$work/home-cjk" "$accessible"
+client lists "$app_pid"
 echo "PASS: what a user and a screen reader see"
