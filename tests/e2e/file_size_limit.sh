@@ -45,6 +45,15 @@ box="$(x_find_window '^Save Failed$' 15)"
 [ -n "$box" ] || fail "no \"Save Failed\" box appeared"
 kill -0 "$app_pid" 2>/dev/null || fail "kelvoth was killed by the file-size limit"
 [ "$(cat "$home/todo_data.json")" == "$saved" ] || fail "the saved file changed"
-ls -A "$home" | grep -qv '^\(todo_data.json\|\.kelvoth\.lock\)$' &&
-    fail "a file was left beside the saved one: $(ls -A "$home")"
+# The folders that libraries and desktops make in a home (the session bus's autolaunch makes
+# .dbus) are theirs, not leftovers of the program.
+for entry in "$home"/.[!.]* "$home"/*; do
+    [ -e "$entry" ] || continue
+    name="${entry##*/}"
+    case "$name" in
+    todo_data.json | .kelvoth.lock) ;;
+    .dbus | .cache | .config | .local) [ -d "$entry" ] || fail "a file was left beside the saved one: $name" ;;
+    *) fail "a file was left beside the saved one: $name" ;;
+    esac
+done
 echo "PASS: a save past the file-size limit failed with a box; the program and its file stayed"
