@@ -1,5 +1,7 @@
 #include "app/after_first_paint.h"
 #include "app/desktop_identity.h"
+#include "app/display_guard.h"
+#include "app/placement.h"
 #include "app/qt_arguments.h"
 #include "app/single_instance.h"
 #include "app/todo_app.h"
@@ -10,14 +12,20 @@
 #include <QWidget>
 
 #include <csignal>
+#include <optional>
 
 int main(int argc, char* argv[]) {
     // A write past a file-size limit would otherwise kill the program on the spot; ignored,
     // it fails like a full disk and is reported as a failed save.
     std::signal(SIGXFSZ, SIG_IGN);
 
+    // Before Qt starts, which takes the startup id out of the environment.
+    const QVariantMap launch = launch_platform_data();
+
     QtArguments qt_arguments(argc, argv);
+    std::optional<DisplayGuard> display_guard(std::in_place);
     QApplication application(qt_arguments.count(), qt_arguments.values());
+    display_guard.reset();
     set_desktop_identity(application);
 
     Services services = Services::system();
@@ -26,7 +34,7 @@ int main(int argc, char* argv[]) {
     case SingleInstance::Outcome::first_copy: break;
     case SingleInstance::Outcome::another_copy_running:
         // Leave both files alone: the running copy owns them.
-        if (bring_running_copy_to_front())
+        if (bring_running_copy_to_front(launch))
             return 0;
         QMessageBox::information(nullptr, QStringLiteral("KELVOTH"),
                                  QStringLiteral("KELVOTH is already running, but its window "
@@ -40,6 +48,7 @@ int main(int argc, char* argv[]) {
 
     QWidget main_window;
     ToDoApp app(&main_window, std::move(services));
+    fit_to_screen(&main_window);
     auto* activation = new WindowActivation(&main_window);
     after_first_paint(&main_window, [activation] { activation->offer(); });
     main_window.show();

@@ -1,19 +1,30 @@
 #include "app/window_activation.h"
 
+#include "app/x11_activation.h"
+
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QGuiApplication>
 #include <QThread>
 #include <QWidget>
 
 namespace {
+
+const QString activation_token = QStringLiteral("activation-token");
+const QString desktop_startup_id = QStringLiteral("desktop-startup-id");
 
 QString service_name() { return QGuiApplication::desktopFileName(); }
 
 // "io.github.kelvoth.kelvoth" -> "/io/github/kelvoth/kelvoth", as the interface asks.
 QString object_path() {
     return QLatin1Char('/') + service_name().replace(QLatin1Char('.'), QLatin1Char('/'));
+}
+
+// The Wayland token, or the startup id that some Wayland launchers give in its place.
+QString wayland_token(const QVariantMap& platform_data) {
+    const QString token = platform_data.value(activation_token).toString();
+    return token.isEmpty() ? platform_data.value(desktop_startup_id).toString() : token;
 }
 
 } // namespace
@@ -30,12 +41,9 @@ bool WindowActivation::offer() {
            bus.registerService(service_name());
 }
 
-void WindowActivation::Activate(const QVariantMap&) {
-    window_->setWindowState((window_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
-    emit activated();
+void WindowActivation::Activate(const QVariantMap& platform_data) {
+    bring_to_front(window_, platform_data);
+    emit activated(platform_data);
 }
 
 void WindowActivation::Open(const QStringList&, const QVariantMap& platform_data) {
@@ -47,14 +55,42 @@ void WindowActivation::ActivateAction(const QString&, const QVariantList&,
     Activate(platform_data);
 }
 
-bool bring_running_copy_to_front() {
+QVariantMap launch_platform_data() {
+    QVariantMap data;
+    if (const QString token = qEnvironmentVariable("XDG_ACTIVATION_TOKEN"); !token.isEmpty())
+        data.insert(activation_token, token);
+    if (const QString id = qEnvironmentVariable("DESKTOP_STARTUP_ID"); !id.isEmpty())
+        data.insert(desktop_startup_id, id);
+    return data;
+}
+
+void bring_to_front(QWidget* window, const QVariantMap& platform_data) {
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        const QString token = wayland_token(platform_data);
+        if (token.isEmpty()) {
+            QApplication::alert(window);
+            return;
+        }
+        // Qt's Wayland window hands the compositor the token it finds here, then clears it.
+        qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+    } else if (activate_with_startup_id(window,
+                                        platform_data.value(desktop_startup_id).toString())) {
+        return;
+    }
+    window->activateWindow();
+}
+
+bool bring_running_copy_to_front(const QVariantMap& platform_data) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || service_name().isEmpty())
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall(
         service_name(), object_path(), QStringLiteral("org.freedesktop.Application"),
         QStringLiteral("Activate"));
-    call << QVariantMap();
+    call << platform_data;
     // The running copy offers itself once its window is on screen; a copy started a moment
     // before this one may not have yet.
     for (int attempt = 0; attempt < 20; ++attempt) {

@@ -78,8 +78,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads its display plugins at run time, so the library scan cannot see them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-# Nimbus Sans is the face fontconfig gives the window's Helvetica, with Helvetica's metrics.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-urw-base35")
+# Nimbus Sans is the face fontconfig gives the window's Helvetica, with Helvetica's metrics;
+# Qt's Wayland plugin lets the window be a Wayland one, not an X one through XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-urw-base35, qt6-wayland")
 # Lets the window follow a dark GTK desktop (QT_QPA_PLATFORMTHEME=gtk3).
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-gtk-platformtheme")
 include(CPack)

@@ -1,7 +1,9 @@
 // A second start brings the running copy's window to the front over the session bus, and
 // exits without touching either file; without a bus, or without a copy to answer, it says
 // so. Runs on a private session bus of its own.
+#include "app/single_instance.h"
 #include "app/window_activation.h"
+#include "app/x11_activation.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -89,8 +91,60 @@ private slots:
 
     void without_a_copy_to_answer_nothing_comes_to_the_front() {
         QGuiApplication::setDesktopFileName("io.github.kelvoth.Nobody");
-        QVERIFY(!bring_running_copy_to_front());
+        QVERIFY(!bring_running_copy_to_front({}));
         QGuiApplication::setDesktopFileName("io.github.kelvoth.kelvoth");
+    }
+
+    // A launcher's permission to take the focus reaches the running copy: the second start
+    // finds the first by its lock (held here), and hands on what its environment holds.
+    void the_second_start_hands_on_the_launchers_permission_data() {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("Wayland") << "XDG_ACTIVATION_TOKEN" << "activation-token";
+        QTest::newRow("X") << "DESKTOP_STARTUP_ID" << "desktop-startup-id";
+    }
+    void the_second_start_hands_on_the_launchers_permission() {
+        QFETCH(QString, variable);
+        QFETCH(QString, key);
+        QTemporaryDir home;
+        const SingleInstance first(home.path());
+        QCOMPARE(first.outcome(), SingleInstance::Outcome::first_copy);
+        QWidget window;
+        auto* activation = new WindowActivation(&window);
+        QVERIFY(activation->offer());
+        QVariantMap received;
+        connect(activation, &WindowActivation::activated,
+                [&received](const QVariantMap& data) { received = data; });
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home.path());
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", address_);
+        environment.insert(variable, "launch-17_TIME4242");
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.start(QStringLiteral(KELVOTH_PROGRAM), {});
+        // The call is answered by this thread's event loop, so wait in it.
+        QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 15000);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(received.value(key).toString(), QString("launch-17_TIME4242"));
+        QDBusConnection::sessionBus().unregisterService("io.github.kelvoth.kelvoth");
+    }
+
+    void startup_time_stamp_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<uint>("stamp");
+        QTest::newRow("a launcher's")
+            << "xfce4-panel/|usr|bin|kelvoth/1234-0-host_TIME887766" << 887766u;
+        QTest::newRow("the last _TIME counts") << "a_TIME1_TIME2" << 2u;
+        QTest::newRow("none") << "kelvoth-1234" << 0u;
+        QTest::newRow("not a number") << "a_TIMEsoon" << 0u;
+        QTest::newRow("empty") << "" << 0u;
+    }
+    void startup_time_stamp() {
+        QFETCH(QString, id);
+        QFETCH(uint, stamp);
+        QCOMPARE(::startup_time_stamp(id), stamp);
     }
 
 private:
