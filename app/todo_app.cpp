@@ -2,8 +2,10 @@
 
 #include "app/accessibility.h"
 #include "app/list_box.h"
+#include "app/lists_follow_window.h"
 #include "app/placement.h"
 #include "app/tick_text.h"
+#include "app/window_activation.h"
 
 #include <QDir>
 #include <QEvent>
@@ -117,11 +119,17 @@ ToDoApp::ToDoApp(QWidget* root_window, Services services)
     selected_task.reset();
 
     update_timer();
+    if (services_.notifier)
+        services_.notifier->on_clicked(
+            [this](const QVariantMap& platform_data) { bring_to_front(root, platform_data); });
     name_for_assistive_technologies(*this);
     root->installEventFilter(&close_watch_);
 }
 
-ToDoApp::~ToDoApp() = default;
+ToDoApp::~ToDoApp() {
+    if (services_.notifier)
+        services_.notifier->on_clicked({}); // a click that comes later has no window to show
+}
 
 void ToDoApp::update_datetime() {
     set_ticking_text(datetime_label, datetime_text(services_.clock->local_now()));
@@ -138,11 +146,7 @@ void ToDoApp::update_timer() {
 }
 
 void ToDoApp::build_widgets() {
-    auto* grid = tight(new QGridLayout(root));
-    // Extra room when the window is enlarged goes to an empty last row and column, so the
-    // three columns keep their natural sizes.
-    grid->setRowStretch(6, 1);
-    grid->setColumnStretch(3, 1);
+    tight(new QGridLayout(root));
 
     build_logo_row();
     build_plan_column();
@@ -153,6 +157,7 @@ void ToDoApp::build_widgets() {
 
     for (ListBox* list : {to_do_listbox, active_task_display, completed_listbox})
         selection.add(list);
+    new ListsFollowWindow(root, to_do_listbox, active_task_display, completed_listbox);
     for (QLineEdit* field : {to_do_entry, description_entry, time_entry})
         selection.add(field);
 

@@ -122,6 +122,7 @@ private:
     std::optional<std::size_t> cherrypick_position() const;
     // Called by every tick of update_timer while a task is active.
     void notify_when_time_is_up(double elapsed_seconds);
+    void withdraw_time_up_notice();
 
     // The steps of load_tasks, save_tasks and wrap_up (storage/).
     std::optional<SavedState> finish_interrupted_wrap_up();

@@ -8,5 +8,7 @@ bool target_reached(const Task& task, double elapsed_seconds) {
 std::string time_up_summary(const Task& task) { return "Time is up: " + current_task_line(task); }
 
 std::string time_up_body(const Task& task) {
-    return "The target of " + std::to_string(task.target_time) + " mins is reached.";
+    // Our own words, unlike the window's "mins": a notice reads as a sentence.
+    const std::string minutes = task.target_time == 1 ? " minute" : " minutes";
+    return "The target of " + std::to_string(task.target_time) + minutes + " is reached.";
 }

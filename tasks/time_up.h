@@ -11,5 +11,5 @@ bool target_reached(const Task& task, double elapsed_seconds);
 // The notice that the target is reached. The task's own texts stay in the summary, which
 // notification services show as plain text: "Time is up: Report - outline".
 std::string time_up_summary(const Task& task);
-// "The target of 30 mins is reached."
+// "The target of 30 minutes is reached.", "The target of 1 minute is reached."
 std::string time_up_body(const Task& task);

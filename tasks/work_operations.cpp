@@ -56,6 +56,7 @@ void ToDoApp::complete_task() {
     active_task.reset();
     start_time.reset();
     set_work_buttons_enabled(false);
+    withdraw_time_up_notice();
     save_tasks();
 }
 
@@ -70,6 +71,7 @@ void ToDoApp::cancel_task() {
     active_task.reset();
     start_time.reset();
     set_work_buttons_enabled(false);
+    withdraw_time_up_notice();
     // Saved, unlike a start: a save point while the task was active wrote the queue without
     // it, and only this puts it back in the file.
     save_tasks();
@@ -83,6 +85,12 @@ void ToDoApp::notify_when_time_is_up(double elapsed_seconds) {
     time_up_notified_ = true;
     services_.notifier->notify(QString::fromStdString(time_up_summary(*active_task)),
                                QString::fromStdString(time_up_body(*active_task)));
+}
+
+// The notice is about a task that is over now: done or put back.
+void ToDoApp::withdraw_time_up_notice() {
+    if (time_up_notified_ && services_.notifier)
+        services_.notifier->withdraw();
 }
 
 // Where a cherrypick would start: the first entry equal to the selected task, while

@@ -68,6 +68,10 @@ public:
     void notify(const QString& summary, const QString& body) override {
         notices.push_back({summary, body});
     }
+    void withdraw() override { ++withdrawals; }
+    // As the service does when the user clicks the notice.
+    void click(const QVariantMap& platform_data) { clicked(platform_data); }
 
     std::vector<Notice> notices;
+    int withdrawals = 0;
 };

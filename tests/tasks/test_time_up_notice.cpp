@@ -38,15 +38,20 @@ private slots:
         QTest::addColumn<QString>("minutes");
         QTest::addColumn<double>("just_before");
         QTest::addColumn<QString>("label_at_target");
-        QTest::newRow("1 min") << "1" << 59.0 << "01:00";
-        QTest::newRow("1 min, half a second short") << "1" << 59.5 << "01:00";
-        QTest::newRow("30 mins") << "30" << 1799.0 << "30:00";
-        QTest::newRow("125 mins") << "125" << 7499.0 << "125:00";
+        QTest::addColumn<QString>("body");
+        QTest::newRow("1 min") << "1" << 59.0 << "01:00" << "The target of 1 minute is reached.";
+        QTest::newRow("1 min, half a second short")
+            << "1" << 59.5 << "01:00" << "The target of 1 minute is reached.";
+        QTest::newRow("30 mins") << "30" << 1799.0 << "30:00"
+                                 << "The target of 30 minutes is reached.";
+        QTest::newRow("125 mins") << "125" << 7499.0 << "125:00"
+                                  << "The target of 125 minutes is reached.";
     }
     void notice_at_the_first_tick_that_reaches_the_target() {
         QFETCH(QString, minutes);
         QFETCH(double, just_before);
         QFETCH(QString, label_at_target);
+        QFETCH(QString, body);
         StartedApp f(minutes);
         f.tick_after(0);
         f.tick_after(just_before);
@@ -55,8 +60,7 @@ private slots:
         f.tick_after(minutes.toDouble() * 60 - just_before);
         QCOMPARE(f.notices(), 1u);
         QCOMPARE(f.app.notifier->notices[0].summary, QString("Time is up: Report - outline"));
-        QCOMPARE(f.app.notifier->notices[0].body,
-                 QString("The target of %1 mins is reached.").arg(minutes));
+        QCOMPARE(f.app.notifier->notices[0].body, body);
         // The main window goes on as without a notice.
         QCOMPARE(f.app->timer_label->text(), label_at_target);
         QCOMPARE(f.app.messages->boxes.size(), 0u);
@@ -77,7 +81,7 @@ private slots:
         QCOMPARE(f.notices(), 1u);
         QCOMPARE(f.app.notifier->notices[0].summary,
                  QString::fromUtf8("Time is up: Caf\u00e9 <b>order</b> - beans & milk"));
-        QCOMPARE(f.app.notifier->notices[0].body, QString("The target of 2 mins is reached."));
+        QCOMPARE(f.app.notifier->notices[0].body, QString("The target of 2 minutes is reached."));
     }
 
     void no_notice_for_a_target_never_reached_data() {
@@ -114,6 +118,37 @@ private slots:
         f.tick_after(1);
         f.tick_after(3600);
         QCOMPARE(f.notices(), 0u);
+    }
+
+    // The notice is about the active task: its end takes it back, whichever way it ends, and
+    // a task that ended before its target has no notice to take back.
+    void the_end_of_the_task_withdraws_its_notice_data() {
+        no_notice_once_the_task_is_no_longer_active_data();
+    }
+    void the_end_of_the_task_withdraws_its_notice() {
+        QFETCH(QString, button);
+        StartedApp f("1");
+        f.tick_after(60);
+        QCOMPARE(f.notices(), 1u);
+        QCOMPARE(f.app.notifier->withdrawals, 0);
+        press(f, button);
+        QCOMPARE(f.app.notifier->withdrawals, 1);
+
+        StartedApp early("1");
+        early.tick_after(59);
+        press(early, button);
+        QCOMPARE(early.app.notifier->withdrawals, 0);
+    }
+
+    // Clicking the notice brings the main window back, even from the taskbar.
+    void a_click_on_the_notice_shows_the_window() {
+        StartedApp f("1");
+        f.app->root->show();
+        f.app->root->setWindowState(Qt::WindowMinimized);
+        f.tick_after(60);
+        f.app.notifier->click({});
+        QVERIFY(f.app->root->isVisible());
+        QVERIFY(!(f.app->root->windowState() & Qt::WindowMinimized));
     }
 
     // Each start is timed afresh: the same task started again notifies again.
