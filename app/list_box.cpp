@@ -2,11 +2,13 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace {
 
@@ -20,7 +22,8 @@ const QString scripts_sample =
 
 // Every row is as high as the list's row_height(), whatever its text: a row of a script
 // with a taller font is then neither cut nor squeezed, and the list's height in lines
-// holds for any mix of rows.
+// holds for any mix of rows. A row cut off at the list's edge shows its whole text as a
+// tooltip.
 class UniformRows final : public QStyledItemDelegate {
 public:
     explicit UniformRows(ListBox* list)
@@ -31,6 +34,21 @@ public:
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.setHeight(list_->row_height());
         return size;
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const int needed = QStyledItemDelegate::sizeHint(option, index).width();
+        if (option.rect.left() + needed <= view->viewport()->width()) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(),
+                           view->viewport(), option.rect);
+        return true;
     }
 
 private:
@@ -44,7 +62,9 @@ ListBox::ListBox(int width_in_chars, int height_in_lines, QWidget* parent)
     , width_in_chars_(width_in_chars)
     , height_in_lines_(height_in_lines) {
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Never more than its size hint, which grows only through set_extra(); less, down to its
+    // minimum, only where the window has no room for it.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     setUniformItemSizes(true);
     setItemDelegate(new UniformRows(this));
     // A horizontal scroll bar would take the last visible row's place; a long row is cut
@@ -57,21 +77,40 @@ ListBox::ListBox(int width_in_chars, int height_in_lines, QWidget* parent)
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
-QSize ListBox::sizeHint() const {
-    if (size_hint_)
-        return *size_hint_;
+QSize ListBox::natural_size() const {
+    if (natural_size_)
+        return *natural_size_;
+    ensurePolished(); // the style sets the frame's width
     // A "character" is the width of the digit zero, as text widgets usually count it; a
     // line is one row as the list draws it.
     const QFontMetrics metrics(font());
     const int frame = 2 * frameWidth();
-    size_hint_ = QSize(width_in_chars_ * metrics.horizontalAdvance(QLatin1Char('0')) + frame,
-                       height_in_lines_ * row_height() + frame);
-    return *size_hint_;
+    natural_size_ = QSize(width_in_chars_ * metrics.horizontalAdvance(QLatin1Char('0')) + frame,
+                          height_in_lines_ * row_height() + frame);
+    return *natural_size_;
+}
+
+QSize ListBox::sizeHint() const { return (natural_size() + extra_).expandedTo(minimumSizeHint()); }
+
+QSize ListBox::minimumSizeHint() const {
+    // Enough to see that it is a list and to scroll it: ten characters and three lines, or
+    // its natural size when that is smaller.
+    const QFontMetrics metrics(font());
+    const int frame = 2 * frameWidth();
+    return natural_size().boundedTo(
+        QSize(10 * metrics.horizontalAdvance(QLatin1Char('0')) + frame, 3 * row_height() + frame));
+}
+
+void ListBox::set_extra(QSize extra) {
+    if (extra == extra_)
+        return;
+    extra_ = extra;
+    updateGeometry();
 }
 
 void ListBox::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        size_hint_.reset();
+        natural_size_.reset();
         row_height_.reset();
     }
     QListWidget::changeEvent(event);

@@ -6,9 +6,13 @@
 #include <optional>
 
 // A list with one selectable row, sized in characters and text lines of its own font
-// rather than pixels, and never stretched by its layout. All rows are one height, enough for
-// any script, so that the lines it is sized in hold whatever the rows say. It scrolls only
-// up and down: a row wider than the list shows its beginning, cut off at the edge.
+// rather than pixels. All rows are one height, enough for any script, so that the lines it
+// is sized in hold whatever the rows say. It scrolls only up and down: a row wider than the
+// list shows its beginning, cut off at the edge, and its whole text as a tooltip.
+//
+// Its layout never stretches it; the window gives it room beyond its size in characters and
+// lines with set_extra() (ListsFollowWindow), and may take room away down to a few lines
+// and characters where a screen is too small.
 //
 // Only a focused list has a current row: the row a screen reader announces as focused and
 // the focus rectangle is drawn around. The list keeps it aside while the focus is elsewhere
@@ -18,7 +22,12 @@ public:
     ListBox(int width_in_chars, int height_in_lines, QWidget* parent);
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
+
+    // The size in characters and lines, whatever extra room it has been given.
+    QSize natural_size() const;
+    // Room added to (or, where negative, taken from) the natural size, down to the minimum.
+    void set_extra(QSize extra);
 
     // The rows' texts, top to bottom.
     QStringList rows() const;
@@ -40,9 +49,10 @@ private:
 
     int width_in_chars_;
     int height_in_lines_;
+    QSize extra_{0, 0};
     QPersistentModelIndex current_while_unfocused_;
     // Layouts ask for the size many times while the window is built and shown; it changes
     // only with the font or the style.
-    mutable std::optional<QSize> size_hint_;
+    mutable std::optional<QSize> natural_size_;
     mutable std::optional<int> row_height_;
 };

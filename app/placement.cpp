@@ -74,3 +74,13 @@ void centre_over(QWidget* window, const QWidget* owner) {
     }
     window->move(frame.topLeft());
 }
+
+void fit_to_screen(QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return;
+    const QSize room = screen->availableGeometry().size();
+    window->ensurePolished(); // the style may still change the sizes its widgets ask for
+    window->setMinimumSize(window->minimumSizeHint().boundedTo(room));
+    window->resize(window->sizeHint().boundedTo(room));
+}

@@ -23,3 +23,7 @@ void place_in_stack(QBoxLayout* stack, QWidget* widget, Padding padding = {});
 // Moves a window that is not shown yet so that it opens centred over `owner`, kept on the
 // owner's screen.
 void centre_over(QWidget* window, const QWidget* owner);
+
+// Keeps a window that is not shown yet within its screen's available area at the current
+// scale: its minimum size is never larger than that area, and it opens at most as large.
+void fit_to_screen(QWidget* window);

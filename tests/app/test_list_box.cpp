@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -33,6 +34,9 @@ struct Shown {
         stack->addWidget(list);
         for (int row = 0; row < rows; ++row)
             list->addItem(QString::number(row) + wide_row);
+        // At the size it needs: Qt opens a window at most two thirds of the screen by default.
+        window.ensurePolished();
+        window.resize(window.sizeHint());
         window.show();
     }
 };
@@ -231,6 +235,56 @@ private slots:
         list.setFocus(Qt::TabFocusReason);
         QVERIFY(list.currentRow() < 2);
         QCOMPARE(list.count(), 2);
+    }
+
+    // Hovering a row shows its whole text when the list cuts it, and nothing when the row
+    // fits, also after the list has grown wide enough for a row it used to cut.
+    void a_cut_row_shows_its_whole_text_as_a_tooltip() {
+        Shown shown(20, 5, 1);
+        ListBox& list = *shown.list;
+        list.addItem(QStringLiteral("short"));
+        const QString whole = list.item(0)->text();
+        // What a tooltip says once the pointer rests over the row's beginning.
+        const auto hover = [&list](int row) {
+            QToolTip::hideText();
+            for (int waited = 0; QToolTip::isVisible() && waited < 5000; waited += 10)
+                QTest::qWait(10);
+            const QRect box = list.visualItemRect(list.item(row));
+            const QPoint at(box.left() + 5, box.center().y());
+            QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list.viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(hover(0), whole);
+        QCOMPARE(hover(1), QString());
+
+        list.item(0)->setText(QStringLiteral("now short"));
+        QCOMPARE(hover(0), QString());
+        list.item(0)->setText(whole.left(30));
+        QCOMPARE(hover(0), whole.left(30));
+        list.set_extra({40 * list.fontMetrics().horizontalAdvance(QLatin1Char('M')), 0});
+        shown.window.resize(shown.window.sizeHint());
+        QTRY_VERIFY(list.viewport()->width() >
+                    list.fontMetrics().horizontalAdvance(whole.left(30)));
+        QCOMPARE(hover(0), QString());
+    }
+
+    // The room a window gives beyond the size in characters and lines is taken exactly;
+    // room taken away stops at a few characters and lines.
+    void extra_room_is_added_to_the_natural_size() {
+        ListBox list(40, 20, nullptr);
+        const QSize natural = list.sizeHint();
+        QCOMPARE(list.natural_size(), natural);
+        list.set_extra({120, 80});
+        QCOMPARE(list.sizeHint(), natural + QSize(120, 80));
+        QCOMPARE(list.natural_size(), natural);
+        list.set_extra({-10000, -10000});
+        QCOMPARE(list.sizeHint(), list.minimumSizeHint());
+        QVERIFY(list.minimumSizeHint().height() >= 3 * list.row_height());
+        QVERIFY(list.minimumSizeHint().width() < natural.width());
+
+        ListBox line(40, 1, nullptr);
+        QCOMPARE(line.minimumSizeHint().height(), line.natural_size().height());
     }
 };
 

@@ -193,8 +193,7 @@ private slots:
         home_ = std::make_unique<TestHome>();
         add_saved_tasks(*home_);
         app_ = std::make_unique<AppUnderTest>(*home_);
-        (*app_)->root->adjustSize();
-        (*app_)->root->show();
+        show_at_natural_size((*app_)->root);
         QVERIFY(QTest::qWaitForWindowExposed((*app_)->root));
         QCOMPARE((*app_)->to_do_list.size(), std::size_t{2});
         QCOMPARE((*app_)->completed_tasks.size(), std::size_t{1});
@@ -413,6 +412,64 @@ private slots:
         QCOMPARE(list.selectedItems().size(), 1);
         QCOMPARE(list.selected_row(), 1);
         QCOMPARE(list.rows(), QStringList({"a", "b", "c"}));
+    }
+
+    // Room the user gives the window goes to the lists, as they are wide; every other widget
+    // keeps its size. Back at its natural size the window is as it was.
+    void enlarging_the_window_gives_the_lists_the_room() {
+        TestHome home;
+        AppUnderTest app(home);
+        QWidget* root = app->root;
+        show_at_natural_size(root);
+        QVERIFY(QTest::qWaitForWindowExposed(root));
+        const QSize natural = root->size();
+        QHash<QString, QRect> before;
+        for (const Row& row : table)
+            before[row.field] = widget_named(*app.app, row.field)->geometry();
+
+        const QSize room(250, 150);
+        root->resize(natural + room);
+        QTRY_COMPARE(app->completed_listbox->height(), before["completed_listbox"].height() + 150);
+        const int queue_width = before["to_do_listbox"].width();
+        const int queue_share =
+            room.width() * queue_width / (queue_width + before["completed_listbox"].width());
+        QCOMPARE(app->to_do_listbox->size(),
+                 before["to_do_listbox"].size() + QSize(queue_share, 150));
+        QCOMPARE(app->active_task_display->size(),
+                 before["active_task_display"].size() + QSize(queue_share, 0));
+        QCOMPARE(app->completed_listbox->width(),
+                 before["completed_listbox"].width() + room.width() - queue_share);
+        for (const Row& row : table)
+            if (row.kind != Kind::List && row.kind != Kind::Frame)
+                QCOMPARE(widget_named(*app.app, row.field)->size(), before[row.field].size());
+
+        root->resize(natural);
+        QTRY_COMPARE(app->completed_listbox->geometry(), before["completed_listbox"]);
+        for (const Row& row : table)
+            QCOMPARE(widget_named(*app.app, row.field)->geometry(), before[row.field]);
+    }
+
+    // The offscreen screen (800 by 600) is smaller than the window: the window opens within
+    // it, and every button, field and label is whole and on it; only the lists gave room up.
+    void on_a_small_screen_everything_stays_within_reach() {
+        TestHome home;
+        AppUnderTest app(home);
+        QWidget* root = app->root;
+        const QSize room = root->screen()->availableGeometry().size();
+        QVERIFY(root->sizeHint().width() > room.width() ||
+                root->sizeHint().height() > room.height());
+        fit_to_screen(root);
+        root->show();
+        QVERIFY(QTest::qWaitForWindowExposed(root));
+        QVERIFY(root->width() <= room.width() && root->height() <= room.height());
+        QVERIFY(root->minimumWidth() <= room.width() && root->minimumHeight() <= room.height());
+        for (const Row& row : table) {
+            QWidget* widget = widget_named(*app.app, row.field);
+            const QRect in_window(widget->mapTo(root, QPoint()), widget->size());
+            QVERIFY2(root->rect().contains(in_window), row.field);
+            if (row.kind != Kind::List && row.kind != Kind::Frame)
+                QCOMPARE(widget->size(), widget->sizeHint());
+        }
     }
 
     void list_box_size_follows_a_later_font_or_style() {

@@ -119,3 +119,9 @@ QHash<QString, QWidget*> named_widgets(ToDoApp& app) {
         {"historical_button", app.historical_button},
     };
 }
+
+void show_at_natural_size(QWidget* window) {
+    window->ensurePolished();
+    window->resize(window->sizeHint());
+    window->show();
+}

@@ -63,6 +63,10 @@ public:
     std::unique_ptr<ToDoApp> app;
 };
 
+// Shows a window at the size its contents need, as the program opens on a screen with room
+// for it (Qt would otherwise open it at most two thirds of the offscreen screen's size).
+void show_at_natural_size(QWidget* window);
+
 // The queue as the list should show it: one queue line per entry, in queue order.
 QStringList queue_lines(const ToDoApp& app);
 
