@@ -10,6 +10,10 @@ first thing that is not as a user should see it.
   see_kelvoth.py home-cjk DIR              writes a queue all in Chinese and Japanese
   see_kelvoth.py day PID HOME WORK         starts working, checks lists, history and reading
   see_kelvoth.py lists PID                 starts working, checks the three lists only
+  see_kelvoth.py act-day PID HOME          a day done through AT-SPI actions alone, as on a
+                                           Wayland display where no input can be sent
+  see_kelvoth.py within-window PID         every button, field and list of the main window
+                                           lies whole in it
   see_kelvoth.py same-layout PID WORK      a second start (with Qt's options) looks the same
 
 With SEE_KELVOTH_SHOTS set to a folder, each screen it looks at is kept there as a PNG.
@@ -480,6 +484,104 @@ def day(pid, home, work):
     check_escape_closes()
 
 
+# ---- a day through the accessibility bus alone ---------------------------------------------
+
+def press(main, name):
+    """Qt answers a press with an animated click, a moment later: wait for what it does
+    before the next step."""
+    button = find(main, name, pyatspi.ROLE_PUSH_BUTTON)
+    if button is None:
+        fail(f'no button "{name}"')
+    button.queryAction().doAction(0)
+
+
+def type_into(main, name, text):
+    field = find(main, name, pyatspi.ROLE_TEXT)
+    if field is None:
+        fail(f'no field "{name}"')
+    field.queryEditableText().setTextContents(text)
+
+
+def saved(home):
+    with open(os.path.join(home, "todo_data.json"), encoding="ascii") as source:
+        return json.load(source)
+
+
+def act_day(pid, home):
+    """Two tasks added, the queue shown, the second cherrypicked and done, the day wrapped
+    up, the history opened: what a user does, through the actions a screen reader offers."""
+    app = application(pid)
+    main = window(app, MAIN_TITLE)
+    for to_do, description, minutes in (("Alpha", "first task", "5"),
+                                        ("Bravo", "second task", "10")):
+        type_into(main, "To Do", to_do)
+        type_into(main, "Description", description)
+        type_into(main, "Targeted Time (mins)", minutes)
+        press(main, "Add to Queue!")
+        field = find(main, "To Do", pyatspi.ROLE_TEXT)
+        wait_for(f"{to_do} to be added", 10, lambda: field.queryText().getText(0, -1) == "")
+    wait_for("two tasks saved", 10,
+             lambda: os.path.exists(os.path.join(home, "todo_data.json"))
+             and len(saved(home)["to_do_list"]) == 2)
+    press(main, "Start Working")
+    queue = find(main, "The Queue", pyatspi.ROLE_LIST)
+    wait_for("the queue list to fill", 10, lambda: queue.childCount == 2)
+    queue.queryTable().addRowSelection(1)  # Qt 6.4 offers a list's selection as a table's
+    wait_for("Bravo to be selected", 10,
+             lambda: rows(queue)[1].getState().contains(pyatspi.STATE_SELECTED))
+    press(main, "Start Task")
+    current = find(main, "Current Task", pyatspi.ROLE_LIST)
+    wait_for("Bravo to be the current task", 10,
+             lambda: current.childCount == 1 and rows(current)[0].name == "Bravo - second task")
+    press(main, "DONE!!!")
+    wait_for("the completion saved", 10, lambda: len(saved(home)["completed_tasks"]) == 1)
+    press(main, "Wrap up for today")
+    history_file = os.path.join(home, "task_history.json")
+    wait_for("the wrap-up", 10, lambda: os.path.exists(history_file)
+             and not saved(home)["completed_tasks"])
+    with open(history_file, encoding="ascii") as source:
+        history = json.load(source)
+    summaries = history.get(datetime.date.today().isoformat(), [])
+    if len(summaries) != 1 or not summaries[0].startswith("Bravo - second task Target: 10 mins"):
+        fail(f"the history holds {history}")
+    if [task["to_do"] for task in saved(home)["to_do_list"]] != ["Alpha"]:
+        fail(f"the saved queue is {saved(home)}")
+    press(main, "Historical data")
+    history_window = window(app, HISTORY_TITLE)
+    area = find(history_window, "Historical Data", pyatspi.ROLE_TEXT)
+    text = area.queryText().getText(0, -1)
+    if summaries[0] not in text:
+        fail(f"the history window reads {text!r}")
+    passed("a day done through AT-SPI actions left the expected files and history window")
+
+
+def within_window(pid):
+    """Every button, field and list lies whole in the main window (in whatever units the
+    screen reader is given: the shell checks the window against the screen)."""
+    main = window(application(pid), MAIN_TITLE)
+    x, y, w, h = extents(main)
+    roles = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TEXT, pyatspi.ROLE_LIST)
+    checked = 0
+
+    def visit(node):
+        nonlocal checked
+        for child in rows(node):
+            if child is None:
+                continue
+            if child.getRole() in roles:
+                cx, cy, cw, ch = extents(child)
+                if cw <= 0 or ch <= 0 or cx < x or cy < y or cx + cw > x + w or cy + ch > y + h:
+                    fail(f'"{child.name}" at {(cx, cy, cw, ch)} is not whole in the window at '
+                         f"{(x, y, w, h)}")
+                checked += 1
+            if child.getRole() != pyatspi.ROLE_LIST:
+                visit(child)
+    visit(main)
+    if checked < 14:
+        fail(f"only {checked} buttons, fields and lists found")
+    passed(f"the main window's {checked} buttons, fields and lists lie whole in it")
+
+
 def main(arguments):
     command = arguments[0]
     if command == "home":
@@ -488,6 +590,10 @@ def main(arguments):
         write_queue(arguments[1], CJK_TASKS)
     elif command == "day":
         day(int(arguments[1]), arguments[2], arguments[3])
+    elif command == "within-window":
+        within_window(int(arguments[1]))
+    elif command == "act-day":
+        act_day(int(arguments[1]), arguments[2])
     elif command == "lists":
         check_lists(window(application(int(arguments[1])), MAIN_TITLE))
     elif command == "same-layout":

@@ -58,4 +58,17 @@ wait "$app_pid" 2>/dev/null || true
 # A queue all in Chinese and Japanese: every row whole, as many as the lists' heights say.
 x_start_kelvoth "$binary" "$work/home-cjk" "$accessible"
 client lists "$app_pid"
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+
+# At twice the size on a screen of 1800 by 1000 pixels (900 by 500 at that scale), smaller
+# than the window would like: it fits, and all of it can be reached.
+x_start_kelvoth "$binary" "$work/home-cjk" "$accessible" QT_SCALE_FACTOR=2
+window="$(x_find_window '^KELVOTH - To-Do List App$' 20)"
+[ -n "$window" ] || fail "the main window did not appear at scale 2"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$((X + WIDTH))" -le 1800 ] && [ "$((Y + HEIGHT))" -le 1000 ] ||
+    fail "at scale 2 the main window (${WIDTH}x${HEIGHT} at $X,$Y) reaches beyond the screen"
+client within-window "$app_pid"
+echo "PASS: at scale 2 the main window (${WIDTH}x${HEIGHT}) fits the 1800x1000 screen"
 echo "PASS: what a user and a screen reader see"
