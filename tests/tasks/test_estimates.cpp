@@ -376,7 +376,9 @@ private slots:
         EstimatesBuilder builder;
         for (std::size_t i = 0; i <= most_points; ++i)
             builder.add("2026-12-15", summary(30, "45.0"));
-        const Density& density = *builder.finish().scatter.density;
+        const Estimates estimates = builder.finish();
+        QVERIFY(estimates.scatter.density);
+        const Density& density = *estimates.scatter.density;
         QCOMPARE(density.target_low, 15.0);
         QCOMPARE(density.target_high, 60.0);
         QCOMPARE(density.actual_edges().front(), 22.5);
