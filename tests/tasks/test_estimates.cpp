@@ -262,29 +262,27 @@ private slots:
         QTest::addColumn<int>("no_time_spent");
         QTest::addColumn<int>("unreadable");
 
-        const QString good = QString::fromStdString(summary(30, "1.5"));
+        const auto written = [](qint64 target, const QString& actual) {
+            return QString::fromStdString(summary(target, actual));
+        };
+        const QString good = written(30, "1.5");
+        const QString beyond_64_bits = "a - b Target: 9223372036854775808 mins, Actual: 1.5 mins";
         QTest::newRow("comparable") << "2026-12-15" << good << 1 << 0 << 0 << 0;
         QTest::newRow("29 February of a leap year") << "2024-02-29" << good << 1 << 0 << 0 << 0;
-        QTest::newRow("zero target")
-            << "2026-12-15" << QString::fromStdString(summary(0, "1.5")) << 0 << 1 << 0 << 0;
-        QTest::newRow("negative target")
-            << "2026-12-15" << QString::fromStdString(summary(-5, "1.5")) << 0 << 1 << 0 << 0;
+        QTest::newRow("zero target") << "2026-12-15" << written(0, "1.5") << 0 << 1 << 0 << 0;
+        QTest::newRow("negative target") << "2026-12-15" << written(-5, "1.5") << 0 << 1 << 0 << 0;
         QTest::newRow("zero target, no time")
-            << "2026-12-15" << QString::fromStdString(summary(0, "0.0")) << 0 << 1 << 0 << 0;
-        QTest::newRow("no time") << "2026-12-15" << QString::fromStdString(summary(30, "0.0")) << 0
-                                 << 0 << 1 << 0;
-        QTest::newRow("minus no time")
-            << "2026-12-15" << QString::fromStdString(summary(30, "-0.0")) << 0 << 0 << 1 << 0;
-        QTest::newRow("clock set back")
-            << "2026-12-15" << QString::fromStdString(summary(30, "-1.5")) << 0 << 0 << 1 << 0;
+            << "2026-12-15" << written(0, "0.0") << 0 << 1 << 0 << 0;
+        QTest::newRow("no time") << "2026-12-15" << written(30, "0.0") << 0 << 0 << 1 << 0;
+        QTest::newRow("minus no time") << "2026-12-15" << written(30, "-0.0") << 0 << 0 << 1 << 0;
+        QTest::newRow("clock set back") << "2026-12-15" << written(30, "-1.5") << 0 << 0 << 1 << 0;
         QTest::newRow("summary not in the written form")
             << "2026-12-15"
             << "Report Target: 30 mins, Actual: 1.5 min" << 0 << 0 << 0 << 1;
         QTest::newRow("target beyond 64 bits")
-            << "2026-12-15" << "a - b Target: 9223372036854775808 mins, Actual: 1.5 mins" << 0 << 0
-            << 0 << 1;
+            << "2026-12-15" << beyond_64_bits << 0 << 0 << 0 << 1;
         QTest::newRow("unreadable date, target zero")
-            << "2026-02-29" << QString::fromStdString(summary(0, "1.5")) << 0 << 0 << 0 << 1;
+            << "2026-02-29" << written(0, "1.5") << 0 << 0 << 0 << 1;
         QTest::newRow("29 February of 2026") << "2026-02-29" << good << 0 << 0 << 0 << 1;
         QTest::newRow("month 13") << "2026-13-01" << good << 0 << 0 << 0 << 1;
         QTest::newRow("day 0") << "2026-12-00" << good << 0 << 0 << 0 << 1;
