@@ -1,9 +1,9 @@
 // ToDoApp's daily wrap-up into the history file, and the history window.
 #include "app/todo_app.h"
 
+#include "app/history_window.h"
 #include "app/list_box.h"
 #include "storage/history.h"
-#include "storage/history_window.h"
 #include "storage/wrap_up_record.h"
 
 namespace {
