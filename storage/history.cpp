@@ -1,5 +1,6 @@
 #include "storage/history.h"
 
+#include "storage/json_reader.h"
 #include "storage/json_writer.h"
 
 #include <algorithm>

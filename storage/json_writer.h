@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/json_reader.h"
+#include "storage/json_vocabulary.h"
 
 #include <string>
 #include <string_view>
@@ -16,10 +16,6 @@
 // Appends `utf8` as a JSON string. Invalid UTF-8 becomes U+FFFD, so the output is always
 // valid JSON.
 void append_json_string(std::string& out, std::string_view utf8);
-
-// A fraction in the shortest form that reads back as the same double, spelled as the reference
-// encoder spells it: 1.0, 0.0001, 1e-05, 1e+16, 1.5e+300, -0.0.
-std::string shortest_decimal(double value);
 
 // Writes what it is handed, value by value, in the written form: a value read from a file
 // goes back out exactly as the reference encoder would write it.

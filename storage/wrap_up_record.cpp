@@ -1,5 +1,6 @@
 #include "storage/wrap_up_record.h"
 
+#include "storage/json_reader.h"
 #include "storage/json_writer.h"
 
 #include <charconv>
