@@ -2,6 +2,8 @@
 
 #include "storage/json_vocabulary.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,9 @@
 // non-ASCII characters as lowercase \uXXXX (a surrogate pair beyond U+FFFF); '/' stays.
 // Numbers, true, false and null are spelled as a reference JSON encoder with default settings
 // spells them. Example: {"to_do": "Caf\u00e9 \ud83d\ude00", "target_time": -5, "x": 1e-05}
+//
+// Writing the form and recognising it in bytes both stand here, so that the two cannot drift
+// apart.
 
 // Appends `utf8` as a JSON string. Invalid UTF-8 becomes U+FFFD, so the output is always
 // valid JSON.
@@ -47,3 +52,18 @@ private:
     std::vector<bool> firsts_;
     bool after_name_ = false;
 };
+
+// Recognising the written form, so that a file the program wrote can be extended in place
+// without reading it as JSON and writing it all again: the same rules as the writing above.
+
+// A member of an object of arrays of texts, as found in its written bytes.
+struct WrittenTextArray {
+    std::string_view name; // as written, quotes included
+    std::size_t close;     // where its array's ']' stands
+    bool empty;
+};
+
+// The members in order, when `bytes` are to the last byte exactly the written form of an
+// object whose every member is an array of texts, no name standing twice: bytes that reading,
+// then writing, would give back unchanged. Otherwise nullopt.
+std::optional<std::vector<WrittenTextArray>> scan_written_text_arrays(std::string_view bytes);
