@@ -85,10 +85,7 @@ private:
 Result<History> History::read(std::string_view bytes) {
     History history;
     Reader reader(history.members_);
-    BytesInMemory source(bytes);
-    if (auto read = read_json(source, reader); !read.ok())
-        return Failure{read.error()};
-    return history;
+    return read_document(bytes, reader, history);
 }
 
 Result<void> History::file(std::string_view date, const std::vector<std::string>& summaries) {
