@@ -6,14 +6,6 @@
 #include "storage/history.h"
 #include "storage/wrap_up_record.h"
 
-namespace {
-
-QString details(const std::string& reason) {
-    return QStringLiteral("\nDetails: %1.").arg(QString::fromStdString(reason));
-}
-
-} // namespace
-
 void ToDoApp::wrap_up() {
     const auto history_before = file_completed_in_history();
     if (!history_before.ok())

@@ -8,15 +8,6 @@
 
 #include <iostream>
 
-namespace {
-
-// The parser's or the system's own wording, on a line of its own below the plain words.
-QString details(const std::string& reason) {
-    return QStringLiteral("\nDetails: %1.").arg(QString::fromStdString(reason));
-}
-
-} // namespace
-
 void ToDoApp::load_tasks() {
     if (const std::optional<SavedState> recorded = finish_interrupted_wrap_up()) {
         to_do_list = TaskQueue(recorded->to_do_list);
