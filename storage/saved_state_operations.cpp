@@ -122,6 +122,7 @@ std::optional<SavedState> ToDoApp::finish_interrupted_wrap_up() {
         return std::nullopt;
     const auto record = WrapUpRecord::read(file.value().bytes);
     if (!record.ok()) {
+        // Kept aside if it can be; if not, the next start meets it again and tries again.
         (void)move_aside(wrap_up_record_name_, QStringLiteral("unreadable"), file_stamp());
         return std::nullopt;
     }
