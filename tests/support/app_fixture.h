@@ -63,6 +63,10 @@ public:
     std::unique_ptr<ToDoApp> app;
 };
 
+// Whether exactly one message box was shown; when not, the titles of those that were are
+// logged for the failure. As a test says it: QVERIFY(expect_one_box(*app.messages));
+bool expect_one_box(const RecordingMessages& messages);
+
 // The queue as the list should show it: one queue line per entry, in queue order.
 QStringList queue_lines(const ToDoApp& app);
 
