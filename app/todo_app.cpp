@@ -225,8 +225,7 @@ void ToDoApp::build_queue_column() {
     delete_button = make_button(QStringLiteral("Delete Task"), button_frame);
     place_in_grid(buttons, delete_button, 0, 1, {5, 0});
 
-    cherrypick_label = make_label(
-        QStringLiteral("Cherrypicks left: ") + QString::number(cherrypick_count), queue_frame);
+    cherrypick_label = make_label(cherrypicks_left_text(), queue_frame);
     place_in_stack(queue_stack, cherrypick_label, {0, 5});
 
     active_task_frame = make_frame(root);
@@ -238,6 +237,10 @@ void ToDoApp::build_queue_column() {
     active_task_display = new ListBox(40, 1, active_task_frame);
     active_task_display->setFont(helvetica(12, true));
     place_in_stack(active_stack, active_task_display);
+}
+
+QString ToDoApp::cherrypicks_left_text() const {
+    return QStringLiteral("Cherrypicks left: ") + QString::number(cherrypick_count);
 }
 
 void ToDoApp::build_completed_column() {
@@ -311,4 +314,8 @@ void ToDoApp::report(MessageKind kind, const QString& title, const QString& text
 void ToDoApp::report_error(const QString& title, const QString& text) {
     std::cerr << "kelvoth: " << text.toStdString() << std::endl;
     report(MessageKind::Error, title, text);
+}
+
+QString ToDoApp::details(const std::string& reason) {
+    return QStringLiteral("\nDetails: %1.").arg(QString::fromStdString(reason));
 }

@@ -120,6 +120,8 @@ private:
     void show_current_task(const std::optional<Task>& task);
     void set_work_buttons_enabled(bool enabled);
     std::optional<std::size_t> cherrypick_position() const;
+    // "Cherrypicks left: 3", as the label under the queue says it.
+    QString cherrypicks_left_text() const;
     // Called by every tick of update_timer while a task is active.
     void notify_when_time_is_up(double elapsed_seconds);
     void withdraw_time_up_notice();
@@ -137,6 +139,9 @@ private:
     void report(MessageKind kind, const QString& title, const QString& text);
     // An error box that also goes to the standard error stream.
     void report_error(const QString& title, const QString& text);
+    // The parser's or the system's own wording, on a line of its own below a message's plain
+    // words.
+    static QString details(const std::string& reason);
 
     // The saved-state file as this run last read or wrote it, to notice a change made by
     // someone else before it is overwritten.

@@ -43,8 +43,13 @@ add_custom_target(kelvoth_compressed_docs ALL DEPENDS
 install(FILES ${CMAKE_BINARY_DIR}/data/kelvoth.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${KELVOTH_DATA_DIR}/debian/copyright ${CMAKE_BINARY_DIR}/data/changelog.gz
         DESTINATION ${KELVOTH_DOC_DIR})
-install(FILES ${KELVOTH_DATA_DIR}/debian/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME kelvoth)
+# Where lintian knows the tag (Debian 13's) it reports AppStream 1.0's warning about the
+# missing home page; data/debian/lintian-overrides says why that one passes. Debian 12's lintian
+# has no such tag and refuses an override for a tag it does not know.
+if(EXISTS /usr/share/lintian/tags/a/appstream-metadata-validation-failed.tag)
+  install(FILES ${KELVOTH_DATA_DIR}/debian/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME kelvoth)
+endif()
 
 # A stripped install (cpack's) also drops the compiler's notes, as Debian's own strip does.
 install(CODE "

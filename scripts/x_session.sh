@@ -14,6 +14,10 @@
 #                                           the program in HOME, started from there, on the session
 #                                           bus if one was started; pid in $app_pid
 #   x_find_window TITLE_REGEX SECONDS       a visible window's id, or nothing when none shows in time
+#   x_start_main_window BINARY HOME [VAR=VALUE...] [-- ARGUMENT...]
+#                                           x_start_kelvoth, then its main window found and given
+#                                           the keyboard; its id in $window, its size in $WIDTH
+#                                           and $HEIGHT; fails when it does not show
 
 work="$(mktemp -d)"
 xvfb_pid=""
@@ -105,4 +109,13 @@ x_start_kelvoth() {
 
 x_find_window() {
     timeout "$2" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1 || true
+}
+
+x_start_main_window() {
+    x_start_kelvoth "$@"
+    window="$(x_find_window '^KELVOTH - To-Do List App$' 20)"
+    [ -n "$window" ] || fail "the main window did not appear"
+    # No window manager runs here: give the window the keyboard ourselves.
+    xdotool windowfocus --sync "$window"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/json_reader.h"
+#include "storage/json_vocabulary.h"
 #include "storage/result.h"
 
 #include <QString>

@@ -1,12 +1,10 @@
 #include "storage/history.h"
 
+#include "storage/json_reader.h"
 #include "storage/json_writer.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
-#include <cstring>
-#include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -87,10 +85,7 @@ private:
 Result<History> History::read(std::string_view bytes) {
     History history;
     Reader reader(history.members_);
-    BytesInMemory source(bytes);
-    if (auto read = read_json(source, reader); !read.ok())
-        return Failure{read.error()};
-    return history;
+    return read_document(bytes, reader, history);
 }
 
 Result<void> History::file(std::string_view date, const std::vector<std::string>& summaries) {
@@ -133,167 +128,9 @@ std::string History::write() const {
     return out;
 }
 
-namespace {
-
-// Bytes that stand in a written string as they are: printable ASCII but '"' and '\'.
-constexpr std::array<bool, 256> stands_as_is = [] {
-    std::array<bool, 256> table{};
-    for (int c = 0x20; c < 0x7F; ++c)
-        table[c] = c != '"' && c != '\\';
-    return table;
-}();
-
-bool follows(std::string_view bytes, std::size_t at, std::string_view what) {
-    return at <= bytes.size() && bytes.substr(at).starts_with(what);
-}
-
-// The value of a lowercase hexadecimal digit, as the writer writes them; -1 for any other byte.
-constexpr std::array<std::int8_t, 256> lower_hex = [] {
-    std::array<std::int8_t, 256> table{};
-    table.fill(-1);
-    for (int c = 0; c < 10; ++c)
-        table['0' + c] = static_cast<std::int8_t>(c);
-    for (int c = 0; c < 6; ++c)
-        table['a' + c] = static_cast<std::int8_t>(10 + c);
-    return table;
-}();
-
-// Four lowercase hexadecimal digits at `at`; -1 when they are not.
-std::int32_t lower_hex4(std::string_view bytes, std::size_t at) {
-    if (at + 4 > bytes.size())
-        return -1;
-    const auto digit = [&](std::size_t k) {
-        return std::int32_t{lower_hex[static_cast<unsigned char>(bytes[at + k])]};
-    };
-    const std::int32_t a = digit(0), b = digit(1), c = digit(2), d = digit(3);
-    if ((a | b | c | d) < 0)
-        return -1;
-    return a << 12 | b << 8 | c << 4 | d;
-}
-
-// The \u escape at `at` (its backslash) is one the writer makes: never for printable ASCII
-// or a character with a short escape, surrogates only as a pair. Returns its length, or 0.
-std::size_t written_u_escape(std::string_view bytes, std::size_t at) {
-    const std::int32_t unit = lower_hex4(bytes, at + 2);
-    if (unit < 0x20) // not hexadecimal, or a control character
-        return unit >= 0 && unit != '\b' && unit != '\t' && unit != '\n' && unit != '\f' &&
-                       unit != '\r'
-                   ? 6
-                   : 0;
-    if (unit < 0x7F)
-        return 0; // printable ASCII stands as it is
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-        const std::int32_t low = follows(bytes, at + 6, "\\u") ? lower_hex4(bytes, at + 8) : -1;
-        return low >= 0xDC00 && low <= 0xDFFF ? 12 : 0;
-    }
-    return unit >= 0xDC00 && unit <= 0xDFFF ? 0 : 6;
-}
-
-// Whether any of the eight bytes of `word` must not stand in a written string as it is: a
-// control character, U+007F or beyond, '"' or '\'. Eight bytes at a time, as most of a file
-// is plain text between escapes.
-constexpr bool holds_special(std::uint64_t word) {
-    constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
-    const auto has_zero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
-    const std::uint64_t control = (word - ones * 0x20) & ~word & highs;
-    const std::uint64_t beyond = ((word + ones * (0x80 - 0x7F)) | word) & highs;
-    return (control | beyond | has_zero(word ^ (ones * '"')) | has_zero(word ^ (ones * '\\'))) != 0;
-}
-
-// Just past the written string that starts at `at`; npos when there is none, or it is not
-// exactly as the writer writes it.
-std::size_t written_string_end(std::string_view bytes, std::size_t at) {
-    if (!follows(bytes, at, "\""))
-        return std::string_view::npos;
-    ++at;
-    for (;;) {
-        while (at + 8 <= bytes.size()) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes.data() + at, 8);
-            if (holds_special(word))
-                break;
-            at += 8;
-        }
-        while (at < bytes.size() && stands_as_is[static_cast<unsigned char>(bytes[at])])
-            ++at;
-        if (at + 1 >= bytes.size())
-            return follows(bytes, at, "\"") ? at + 1 : std::string_view::npos;
-        const char c = bytes[at];
-        if (c == '"')
-            return at + 1;
-        if (c != '\\')
-            return std::string_view::npos;
-        const char escaped = bytes[at + 1];
-        std::size_t length = 0;
-        switch (escaped) {
-        case '"':
-        case '\\':
-        case 'b':
-        case 'f':
-        case 'n':
-        case 'r':
-        case 't': length = 2; break;
-        case 'u': length = written_u_escape(bytes, at); break;
-        default: break;
-        }
-        if (length == 0)
-            return std::string_view::npos;
-        at += length;
-    }
-}
-
-// Where one date's array ends in written bytes, as a scan finds it.
-struct WrittenDay {
-    std::string_view date; // as written, quotes included
-    std::size_t close;     // at its array's ']'
-    bool empty;
-};
-
-// Scans an object of arrays of written strings, each date once, to its last byte.
-std::optional<std::vector<WrittenDay>> scan_written_history(std::string_view bytes) {
-    std::vector<WrittenDay> days;
-    std::unordered_set<std::string_view> dates;
-    if (follows(bytes, 0, "{}"))
-        return bytes.size() == 2 ? std::optional(days) : std::nullopt;
-    if (!follows(bytes, 0, "{"))
-        return std::nullopt;
-    std::size_t at = 1;
-    for (;;) {
-        const std::size_t date_end = written_string_end(bytes, at);
-        if (date_end == std::string_view::npos)
-            return std::nullopt;
-        const std::string_view date = bytes.substr(at, date_end - at);
-        // The written form of a text is unique, so equal dates are equal bytes.
-        if (!dates.insert(date).second || !follows(bytes, date_end, ": ["))
-            return std::nullopt;
-        at = date_end + 3;
-        const bool empty = follows(bytes, at, "]");
-        // Texts with ", " between them: a separator is always followed by a text.
-        for (bool more = !empty; more;) {
-            at = written_string_end(bytes, at);
-            if (at == std::string_view::npos)
-                return std::nullopt;
-            more = follows(bytes, at, ", ");
-            if (more)
-                at += 2;
-            else if (!follows(bytes, at, "]"))
-                return std::nullopt;
-        }
-        days.push_back({date, at, empty});
-        ++at;
-        if (follows(bytes, at, "}"))
-            return at + 1 == bytes.size() ? std::optional(days) : std::nullopt;
-        if (!follows(bytes, at, ", "))
-            return std::nullopt;
-        at += 2;
-    }
-}
-
-} // namespace
-
 std::optional<std::string> file_in_written_form(std::string_view bytes, std::string_view date,
                                                 const std::vector<std::string>& summaries) {
-    const auto days = scan_written_history(bytes);
+    const auto days = scan_written_text_arrays(bytes);
     if (!days)
         return std::nullopt;
     std::string written_date;
@@ -306,8 +143,8 @@ std::optional<std::string> file_in_written_form(std::string_view bytes, std::str
     }
     std::string out;
     out.reserve(bytes.size() + written_date.size() + added.size() + 8);
-    const auto today = std::find_if(days->rbegin(), days->rend(), [&](const WrittenDay& day) {
-        return day.date == written_date;
+    const auto today = std::find_if(days->rbegin(), days->rend(), [&](const WrittenTextArray& day) {
+        return day.name == written_date;
     });
     if (today != days->rend()) {
         out.append(bytes.substr(0, today->close));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/json_reader.h"
+#include "storage/json_vocabulary.h"
 #include "storage/result.h"
 
 #include <functional>
@@ -48,6 +48,12 @@ public:
     virtual ~HistoryVisitor() = default;
     virtual void date(std::string_view date) = 0;
     virtual void summary(std::string_view summary) = 0;
+    // A value that is not a text where a summary would stand (whole_date false), or not an
+    // array where a date's summaries would (true), in the written form.
+    virtual void odd_value(std::string_view written, bool whole_date) {
+        (void)written; // a reader that refuses such values never calls this
+        (void)whole_date;
+    }
 };
 
 // Reads the file for showing. A refusal says which date holds what; whatever the visitor was

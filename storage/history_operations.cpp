@@ -1,18 +1,10 @@
 // ToDoApp's daily wrap-up into the history file, and the history window.
 #include "app/todo_app.h"
 
+#include "app/history_window.h"
 #include "app/list_box.h"
 #include "storage/history.h"
-#include "storage/history_window.h"
 #include "storage/wrap_up_record.h"
-
-namespace {
-
-QString details(const std::string& reason) {
-    return QStringLiteral("\nDetails: %1.").arg(QString::fromStdString(reason));
-}
-
-} // namespace
 
 void ToDoApp::wrap_up() {
     const auto history_before = file_completed_in_history();
@@ -85,6 +77,8 @@ Result<FileContent> ToDoApp::file_completed_in_history() {
     if (auto recorded = replace_file(wrap_up_record_name_, record.write()); !recorded.ok())
         return fail(QStringLiteral("its folder cannot be written"), retry, recorded.error());
     if (auto placed = replacement.value().put_in_place(); !placed.ok()) {
+        // The history was not replaced: a record left behind names one that never took its
+        // place, and the next start drops it.
         (void)remove_file(wrap_up_record_name_);
         return fail(QStringLiteral("that file cannot be written"), retry, placed.error());
     }

@@ -1,7 +1,5 @@
 #include "storage/json_reader.h"
 
-#include "storage/json_writer.h"
-
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -298,10 +296,6 @@ private:
 };
 
 } // namespace
-
-Result<std::string_view> BytesInMemory::next_piece() {
-    return std::exchange(bytes_, std::string_view());
-}
 
 Result<void> read_json(ByteSource& source, JsonHandler& handler) {
     Cursor cursor(source);

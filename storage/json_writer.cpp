@@ -1,8 +1,9 @@
 #include "storage/json_writer.h"
 
 #include <array>
-#include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -113,48 +114,6 @@ void append_json_string(std::string& out, std::string_view utf8) {
     out += '"';
 }
 
-std::string shortest_decimal(double value) {
-    // Shortest digits that read back the same, as d.ddde±x; then laid out as the reference
-    // encoder does: plain decimals while the point falls within 16 digits of the first and no
-    // more than 4 places behind it, else an exponent of at least two digits.
-    char buffer[64];
-    const auto end =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
-    const std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
-    const std::size_t e = scientific.find('e');
-    std::string_view mantissa = scientific.substr(0, e);
-    const int exponent = std::stoi(std::string(scientific.substr(e + 1)));
-    std::string out;
-    if (mantissa.front() == '-') {
-        out += '-';
-        mantissa.remove_prefix(1);
-    }
-    std::string digits(mantissa.substr(0, 1));
-    if (mantissa.size() > 2)
-        digits += mantissa.substr(2);
-    const int point = exponent + 1; // digits before the decimal point
-    const int count = static_cast<int>(digits.size());
-    if (point > -4 && point <= 16) {
-        if (point <= 0)
-            out += "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
-        else if (point >= count)
-            out += digits + std::string(static_cast<std::size_t>(point - count), '0') + ".0";
-        else
-            out += digits.substr(0, static_cast<std::size_t>(point)) + '.' +
-                   digits.substr(static_cast<std::size_t>(point));
-        return out;
-    }
-    out += digits.front();
-    if (count > 1)
-        out += '.' + digits.substr(1);
-    const int magnitude = exponent < 0 ? -exponent : exponent;
-    out += exponent < 0 ? "e-" : "e+";
-    if (magnitude < 10)
-        out += '0';
-    out += std::to_string(magnitude);
-    return out;
-}
-
 void WrittenForm::before_value() {
     if (after_name_) {
         after_name_ = false;
@@ -215,4 +174,148 @@ bool WrittenForm::null() {
     before_value();
     out_ += "null";
     return true;
+}
+
+// Recognising the written form: the same rules as above, read the other way.
+
+namespace {
+
+bool follows(std::string_view bytes, std::size_t at, std::string_view what) {
+    return at <= bytes.size() && bytes.substr(at).starts_with(what);
+}
+
+// The value of a lowercase hexadecimal digit, as the writer writes them; -1 for any other byte.
+constexpr std::array<std::int8_t, 256> lower_hex = [] {
+    std::array<std::int8_t, 256> table{};
+    table.fill(-1);
+    for (int c = 0; c < 10; ++c)
+        table['0' + c] = static_cast<std::int8_t>(c);
+    for (int c = 0; c < 6; ++c)
+        table['a' + c] = static_cast<std::int8_t>(10 + c);
+    return table;
+}();
+
+// Four lowercase hexadecimal digits at `at`; -1 when they are not.
+std::int32_t lower_hex4(std::string_view bytes, std::size_t at) {
+    if (at + 4 > bytes.size())
+        return -1;
+    const auto digit = [&](std::size_t k) {
+        return std::int32_t{lower_hex[static_cast<unsigned char>(bytes[at + k])]};
+    };
+    const std::int32_t a = digit(0), b = digit(1), c = digit(2), d = digit(3);
+    if ((a | b | c | d) < 0)
+        return -1;
+    return a << 12 | b << 8 | c << 4 | d;
+}
+
+// The \u escape at `at` (its backslash) is one the writer makes: never for printable ASCII
+// or a character with a short escape, surrogates only as a pair. Returns its length, or 0.
+std::size_t written_u_escape(std::string_view bytes, std::size_t at) {
+    const std::int32_t unit = lower_hex4(bytes, at + 2);
+    if (unit < 0x20) // not hexadecimal, or a control character
+        return unit >= 0 && unit != '\b' && unit != '\t' && unit != '\n' && unit != '\f' &&
+                       unit != '\r'
+                   ? 6
+                   : 0;
+    if (unit < 0x7F)
+        return 0; // printable ASCII stands as it is
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        const std::int32_t low = follows(bytes, at + 6, "\\u") ? lower_hex4(bytes, at + 8) : -1;
+        return low >= 0xDC00 && low <= 0xDFFF ? 12 : 0;
+    }
+    return unit >= 0xDC00 && unit <= 0xDFFF ? 0 : 6;
+}
+
+// Whether any of the eight bytes of `word` must not stand in a written string as it is: a
+// control character, U+007F or beyond, '"' or '\'. Eight bytes at a time, as most of a file
+// is plain text between escapes.
+constexpr bool holds_special(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+    const auto has_zero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    const std::uint64_t control = (word - ones * 0x20) & ~word & highs;
+    const std::uint64_t beyond = ((word + ones * (0x80 - 0x7F)) | word) & highs;
+    return (control | beyond | has_zero(word ^ (ones * '"')) | has_zero(word ^ (ones * '\\'))) != 0;
+}
+
+// Just past the written string that starts at `at`; npos when there is none, or it is not
+// exactly as the writer writes it.
+std::size_t written_string_end(std::string_view bytes, std::size_t at) {
+    if (!follows(bytes, at, "\""))
+        return std::string_view::npos;
+    ++at;
+    for (;;) {
+        while (at + 8 <= bytes.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + at, 8);
+            if (holds_special(word))
+                break;
+            at += 8;
+        }
+        while (at < bytes.size() && stands_as_is[static_cast<unsigned char>(bytes[at])])
+            ++at;
+        if (at + 1 >= bytes.size())
+            return follows(bytes, at, "\"") ? at + 1 : std::string_view::npos;
+        const char c = bytes[at];
+        if (c == '"')
+            return at + 1;
+        if (c != '\\')
+            return std::string_view::npos;
+        const char escaped = bytes[at + 1];
+        std::size_t length = 0;
+        switch (escaped) {
+        case '"':
+        case '\\':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't': length = 2; break;
+        case 'u': length = written_u_escape(bytes, at); break;
+        default: break;
+        }
+        if (length == 0)
+            return std::string_view::npos;
+        at += length;
+    }
+}
+
+} // namespace
+
+std::optional<std::vector<WrittenTextArray>> scan_written_text_arrays(std::string_view bytes) {
+    std::vector<WrittenTextArray> arrays;
+    std::unordered_set<std::string_view> names;
+    if (follows(bytes, 0, "{}"))
+        return bytes.size() == 2 ? std::optional(arrays) : std::nullopt;
+    if (!follows(bytes, 0, "{"))
+        return std::nullopt;
+    std::size_t at = 1;
+    for (;;) {
+        const std::size_t name_end = written_string_end(bytes, at);
+        if (name_end == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view name = bytes.substr(at, name_end - at);
+        // The written form of a text is unique, so equal names are equal bytes.
+        if (!names.insert(name).second || !follows(bytes, name_end, ": ["))
+            return std::nullopt;
+        at = name_end + 3;
+        const bool empty = follows(bytes, at, "]");
+        // Texts with ", " between them: a separator is always followed by a text.
+        for (bool more = !empty; more;) {
+            at = written_string_end(bytes, at);
+            if (at == std::string_view::npos)
+                return std::nullopt;
+            more = follows(bytes, at, ", ");
+            if (more)
+                at += 2;
+            else if (!follows(bytes, at, "]"))
+                return std::nullopt;
+        }
+        arrays.push_back({name, at, empty});
+        ++at;
+        if (follows(bytes, at, "}"))
+            return at + 1 == bytes.size() ? std::optional(arrays) : std::nullopt;
+        if (!follows(bytes, at, ", "))
+            return std::nullopt;
+        at += 2;
+    }
 }

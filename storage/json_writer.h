@@ -1,7 +1,9 @@
 #pragma once
 
-#include "storage/json_reader.h"
+#include "storage/json_vocabulary.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,14 +14,13 @@
 // non-ASCII characters as lowercase \uXXXX (a surrogate pair beyond U+FFFF); '/' stays.
 // Numbers, true, false and null are spelled as a reference JSON encoder with default settings
 // spells them. Example: {"to_do": "Caf\u00e9 \ud83d\ude00", "target_time": -5, "x": 1e-05}
+//
+// Writing the form and recognising it in bytes both stand here, so that the two cannot drift
+// apart.
 
 // Appends `utf8` as a JSON string. Invalid UTF-8 becomes U+FFFD, so the output is always
 // valid JSON.
 void append_json_string(std::string& out, std::string_view utf8);
-
-// A fraction in the shortest form that reads back as the same double, spelled as the reference
-// encoder spells it: 1.0, 0.0001, 1e-05, 1e+16, 1.5e+300, -0.0.
-std::string shortest_decimal(double value);
 
 // Writes what it is handed, value by value, in the written form: a value read from a file
 // goes back out exactly as the reference encoder would write it.
@@ -51,3 +52,18 @@ private:
     std::vector<bool> firsts_;
     bool after_name_ = false;
 };
+
+// Recognising the written form, so that a file the program wrote can be extended in place
+// without reading it as JSON and writing it all again: the same rules as the writing above.
+
+// A member of an object of arrays of texts, as found in its written bytes.
+struct WrittenTextArray {
+    std::string_view name; // as written, quotes included
+    std::size_t close;     // where its array's ']' stands
+    bool empty;
+};
+
+// The members in order, when `bytes` are to the last byte exactly the written form of an
+// object whose every member is an array of texts, no name standing twice: bytes that reading,
+// then writing, would give back unchanged. Otherwise nullopt.
+std::optional<std::vector<WrittenTextArray>> scan_written_text_arrays(std::string_view bytes);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,9 +23,20 @@ public:
         : error_(std::move(failure.reason)) {}
 
     bool ok() const { return value_.has_value(); }
-    const T& value() const& { return *value_; }
-    T& value() & { return *value_; }
-    T&& value() && { return std::move(*value_); }
+    // Only once ok(): a debug build stops at a value asked of a failure, which would otherwise
+    // read an empty optional.
+    const T& value() const& {
+        assert(ok() && "value() of a failed Result");
+        return *value_;
+    }
+    T& value() & {
+        assert(ok() && "value() of a failed Result");
+        return *value_;
+    }
+    T&& value() && {
+        assert(ok() && "value() of a failed Result");
+        return std::move(*value_);
+    }
     const std::string& error() const { return error_; }
 
 private:

@@ -190,10 +190,7 @@ private:
 Result<SavedState> SavedState::read(std::string_view bytes) {
     SavedState state;
     SavedStateReader reader(state);
-    BytesInMemory source(bytes);
-    if (auto read = read_json(source, reader); !read.ok())
-        return Failure{read.error()};
-    return state;
+    return read_document(bytes, reader, state);
 }
 
 std::string SavedState::write() const {

@@ -8,15 +8,6 @@
 
 #include <iostream>
 
-namespace {
-
-// The parser's or the system's own wording, on a line of its own below the plain words.
-QString details(const std::string& reason) {
-    return QStringLiteral("\nDetails: %1.").arg(QString::fromStdString(reason));
-}
-
-} // namespace
-
 void ToDoApp::load_tasks() {
     if (const std::optional<SavedState> recorded = finish_interrupted_wrap_up()) {
         to_do_list = TaskQueue(recorded->to_do_list);
@@ -131,6 +122,7 @@ std::optional<SavedState> ToDoApp::finish_interrupted_wrap_up() {
         return std::nullopt;
     const auto record = WrapUpRecord::read(file.value().bytes);
     if (!record.ok()) {
+        // Kept aside if it can be; if not, the next start meets it again and tries again.
         (void)move_aside(wrap_up_record_name_, QStringLiteral("unreadable"), file_stamp());
         return std::nullopt;
     }

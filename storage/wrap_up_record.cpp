@@ -1,5 +1,6 @@
 #include "storage/wrap_up_record.h"
 
+#include "storage/json_reader.h"
 #include "storage/json_writer.h"
 
 #include <charconv>
@@ -85,10 +86,8 @@ std::string WrapUpRecord::write() const {
 Result<WrapUpRecord> WrapUpRecord::read(std::string_view bytes) {
     WrapUpRecord record;
     RecordReader reader(record);
-    BytesInMemory source(bytes);
-    if (auto read = read_json(source, reader); !read.ok())
-        return Failure{read.error()};
-    if (!reader.complete())
+    auto read = read_document(bytes, reader, record);
+    if (read.ok() && !reader.complete())
         return Failure{"a member is missing"};
-    return record;
+    return read;
 }

@@ -18,8 +18,7 @@ void ToDoApp::start_task() {
     std::optional<std::size_t> position = cherrypick_position();
     if (position) {
         --cherrypick_count;
-        cherrypick_label->setText(QStringLiteral("Cherrypicks left: ") +
-                                  QString::number(cherrypick_count));
+        cherrypick_label->setText(cherrypicks_left_text());
         selected_task.reset();
     } else {
         if (selected_task && cherrypick_count > 0)

@@ -25,7 +25,7 @@ private slots:
         TestHome home;
         AppUnderTest app(home);
         app.add("Report", "outline", "x");
-        QCOMPARE(app.messages->boxes.size(), std::size_t{1});
+        QVERIFY(expect_one_box(*app.messages));
         QCOMPARE(app.last_box_title(), QString("Input Error"));
         app.add("Report", "outline", "30");
         QCOMPARE(app->to_do_list.size(), std::size_t{1});
@@ -36,7 +36,7 @@ private slots:
         TestHome home;
         AppUnderTest app(home);
         app->delete_button->click();
-        QCOMPARE(app.messages->boxes.size(), std::size_t{1});
+        QVERIFY(expect_one_box(*app.messages));
         QCOMPARE(app.last_box_title(), QString("No Selection"));
     }
 
@@ -44,7 +44,7 @@ private slots:
         TestHome home;
         AppUnderTest app(home);
         app->start_button->click();
-        QCOMPARE(app.messages->boxes.size(), std::size_t{1});
+        QVERIFY(expect_one_box(*app.messages));
         QCOMPARE(app.last_box_title(), QString("No Tasks"));
     }
 

@@ -63,13 +63,7 @@ file_with_minutes() {
 }
 
 x_start_server 1600x1000x24
-x_start_kelvoth "$binary" "$home"
-
-window="$(x_find_window '^KELVOTH - To-Do List App$' 20)"
-[ -n "$window" ] || fail "the main window did not appear"
-# No window manager runs here: give the window the keyboard ourselves.
-xdotool windowfocus --sync "$window"
-eval "$(xdotool getwindowgeometry --shell "$window")"
+x_start_main_window "$binary" "$home"
 window_height="$HEIGHT"
 
 press() { xdotool key --delay 20 "$@"; }

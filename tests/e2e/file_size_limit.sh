@@ -27,11 +27,7 @@ LIMITED
 chmod +x "$work/limited"
 
 x_start_server 1600x1000x24
-x_start_kelvoth "$work/limited" "$home"
-window="$(x_find_window '^KELVOTH - To-Do List App$' 20)"
-[ -n "$window" ] || fail "the main window did not appear"
-xdotool windowfocus --sync "$window"
-eval "$(xdotool getwindowgeometry --shell "$window")"
+x_start_main_window "$work/limited" "$home"
 
 # To the "To Do" field from the window itself, then the minutes and "Add to Queue!".
 xdotool mousemove --window "$window" 4 $((HEIGHT - 4)) click 1

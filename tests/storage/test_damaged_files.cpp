@@ -238,7 +238,7 @@ private slots:
             return;
         }
 
-        QCOMPARE(app.messages->boxes.size(), 1u);
+        QVERIFY(expect_one_box(*app.messages));
         const auto& box = app.messages->boxes.front();
         QCOMPARE(box.kind, MessageKind::Warning);
         QCOMPARE(box.title, QString("Saved Tasks Unreadable"));
@@ -382,7 +382,7 @@ private slots:
             return;
         }
 
-        QCOMPARE(app.messages->boxes.size(), 1u);
+        QVERIFY(expect_one_box(*app.messages));
         const auto& box = app.messages->boxes.front();
         QCOMPARE(box.kind, MessageKind::Error);
         QCOMPARE(box.title, QString("Wrap-up Failed"));

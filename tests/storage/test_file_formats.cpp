@@ -399,62 +399,6 @@ private slots:
                  history.error().c_str());
     }
 
-    // A file already in the written form is extended in place; the bytes must be exactly those
-    // of reading it, filing and writing it all again.
-    void files_in_place_as_the_long_way_would_data() {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("in_place"); // whether the short way takes it
-        QTest::addColumn<QStringList>("summaries");
-        const QStringList two{"s", "Caf\u00e9 \U0001F600"};
-        QTest::newRow("no file yet") << QByteArray("{}") << true << two;
-        QTest::newRow("today is last")
-            << QByteArray(R"({"2026-12-14": ["a"], "2026-12-15": ["b"]})") << true << two;
-        QTest::newRow("today first, empty")
-            << QByteArray(R"({"2026-12-15": [], "2026-12-14": ["a"]})") << true << two;
-        QTest::newRow("today new") << QByteArray(R"({"2026-12-14": []})") << true << two;
-        QTest::newRow("nothing to file")
-            << QByteArray(R"({"2026-12-15": ["b"]})") << true << QStringList{};
-        QTest::newRow("escapes as written")
-            << QByteArray("{\"d\": [\"\\u00e9\\ud83d\\ude00\\n\\t\\\"\\\\\\u007f\\u0001\"]}")
-            << true << two;
-        QTest::newRow("hand-indented") << QByteArray("{\"d\": [\"a\"]}\n") << false << two;
-        QTest::newRow("raw UTF-8") << QByteArray("{\"d\": [\"\xc3\xa9\"]}") << false << two;
-        QTest::newRow("escaped letter") << QByteArray(R"({"d": ["\u0041"]})") << false << two;
-        QTest::newRow("upper-case escape") << QByteArray(R"({"d": ["\u00E9"]})") << false << two;
-        QTest::newRow("escaped solidus") << QByteArray(R"({"d": ["\/"]})") << false << two;
-        QTest::newRow("long escape of a short one")
-            << QByteArray(R"({"d": ["\u000a"]})") << false << two;
-        QTest::newRow("other values") << QByteArray(R"({"d": [1]})") << false << two;
-        QTest::newRow("lone surrogate") << QByteArray(R"({"d": ["\ud83d"]})") << false << two;
-        QTest::newRow("date twice") << QByteArray(R"({"d": [], "d": []})") << false << two;
-        QTest::newRow("cut short") << QByteArray(R"({"d": ["a"])") << false << two;
-        QTest::newRow("text after") << QByteArray(R"({"d": ["a"]}{})") << false << two;
-        // Not JSON at all: the long way refuses it, and so must the short one.
-        QTest::newRow("comma before the bracket")
-            << QByteArray(R"({"d": ["a", ]})") << false << two;
-        QTest::newRow("comma before today's bracket")
-            << QByteArray(R"({"2026-12-15": ["a", ]})") << false << two;
-        QTest::newRow("comma alone") << QByteArray(R"({"d": [, ]})") << false << two;
-        QTest::newRow("comma before the brace") << QByteArray(R"({"d": [], })") << false << two;
-    }
-    void files_in_place_as_the_long_way_would() {
-        QFETCH(QByteArray, bytes);
-        QFETCH(bool, in_place);
-        QFETCH(QStringList, summaries);
-        std::vector<std::string> texts;
-        for (const QString& summary : summaries)
-            texts.push_back(summary.toStdString());
-        const auto short_way = file_in_written_form(bytes_of(bytes), "2026-12-15", texts);
-        QCOMPARE(short_way.has_value(), in_place);
-        if (!short_way)
-            return;
-        auto history = History::read(bytes_of(bytes));
-        QVERIFY2(history.ok(), history.error().c_str());
-        QVERIFY(history.value().file("2026-12-15", texts).ok());
-        QCOMPARE(QByteArray::fromStdString(*short_way),
-                 QByteArray::fromStdString(history.value().write()));
-    }
-
     // A refusal says where the reading stopped, so the place can be found in an editor.
     void says_where_the_reading_stopped_data() {
         QTest::addColumn<QByteArray>("bytes");

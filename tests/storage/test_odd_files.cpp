@@ -88,7 +88,7 @@ private slots:
         if (kind == "500 MB") {
             // Kept aside at start: the way is clear and the save succeeds.
             QVERIFY2(text.contains(".unreadable-"), qPrintable(text));
-            QCOMPARE(app.messages->boxes.size(), 1u);
+            QVERIFY(expect_one_box(*app.messages));
             QVERIFY(QFileInfo(home.saved_state_path()).isFile());
             const QStringList kept =
                 QDir(home.path()).entryList({"todo_data.json.unreadable-*"}, QDir::Files);

@@ -134,7 +134,7 @@ private slots:
         home.write_saved_state(original);
         AppUnderTest app(home);
 
-        QCOMPARE(app.messages->boxes.size(), 1u);
+        QVERIFY(expect_one_box(*app.messages));
         const auto& box = app.messages->boxes.front();
         QCOMPARE(box.kind, MessageKind::Warning);
         QCOMPARE(box.title, QString("Saved Tasks Unreadable"));
@@ -152,7 +152,7 @@ private slots:
 
         // The next save writes a fresh file and leaves the kept one alone.
         app.add("Report", "outline", "30");
-        QCOMPARE(app.messages->boxes.size(), 1u);
+        QVERIFY(expect_one_box(*app.messages));
         QCOMPARE(home.saved_state(),
                  std::optional<std::string>(
                      R"({"to_do_list": [{"to_do": "Report", "description": "outline", )"
@@ -182,7 +182,7 @@ private slots:
         TestHome home;
         QVERIFY(QDir(home.path()).mkdir("todo_data.json"));
         AppUnderTest app(home);
-        QCOMPARE(app.messages->boxes.size(), 1u);
+        QVERIFY(expect_one_box(*app.messages));
         QCOMPARE(app.last_box_title(), QString("Saved Tasks Unreadable"));
         const QString text = app.messages->boxes.back().text;
         QVERIFY2(text.contains(home.saved_state_path()), qPrintable(text));
@@ -197,7 +197,7 @@ private slots:
         QVERIFY(QDir(home.path()).mkdir("todo_data.json"));
 
         app.add("Report", "outline", "30");
-        QCOMPARE(app.messages->boxes.size(), 1u);
+        QVERIFY(expect_one_box(*app.messages));
         const auto& box = app.messages->boxes.front();
         QCOMPARE(box.kind, MessageKind::Error);
         QCOMPARE(box.title, QString("Save Failed"));
@@ -213,7 +213,7 @@ private slots:
         // Once the way is clear again, the next save point writes everything in memory.
         QVERIFY(QDir(home.saved_state_path()).removeRecursively());
         app.add("Mail", "", "5");
-        QCOMPARE(app.messages->boxes.size(), 1u);
+        QVERIFY(expect_one_box(*app.messages));
         QCOMPARE(home.saved_state(),
                  std::optional<std::string>(
                      R"({"to_do_list": [{"to_do": "Report", "description": "outline", )"
@@ -305,7 +305,7 @@ private slots:
             QCOMPARE(files, QStringList{"todo_data.json"});
             return;
         }
-        QCOMPARE(app.messages->boxes.size(), 1u);
+        QVERIFY(expect_one_box(*app.messages));
         QCOMPARE(app.last_box_title(), QString("Saved Tasks Changed Elsewhere"));
         QCOMPARE(files.size(), 2);
         QCOMPARE(files.at(0), QString("todo_data.json"));
@@ -317,7 +317,7 @@ private slots:
 
         // Told once: the next save finds the file as this run wrote it.
         app.add("Call", "", "1");
-        QCOMPARE(app.messages->boxes.size(), 1u);
+        QVERIFY(expect_one_box(*app.messages));
         QCOMPARE(entries(home.path()).size(), 2);
     }
 };

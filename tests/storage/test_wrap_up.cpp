@@ -212,7 +212,7 @@ private slots:
         QVERIFY(app.messages->boxes.empty());
 
         app->wrap_up_button->click();
-        QCOMPARE(app.messages->boxes.size(), 1u);
+        QVERIFY(expect_one_box(*app.messages));
         const auto& box = app.messages->boxes.front();
         QCOMPARE(box.kind, MessageKind::Error);
         QCOMPARE(box.title, QString("Wrap-up Failed"));
@@ -348,7 +348,7 @@ private slots:
         app->historical_file_name = home.path() + "/blocker/task_history.json";
 
         app->wrap_up_button->click();
-        QCOMPARE(app.messages->boxes.size(), 1u);
+        QVERIFY(expect_one_box(*app.messages));
         QCOMPARE(app.last_box_title(), QString("Wrap-up Failed"));
         QVERIFY2(app.messages->boxes.back().text.contains(app->historical_file_name),
                  qPrintable(app.messages->boxes.back().text));
@@ -377,7 +377,7 @@ private slots:
         QVERIFY(QDir(home.path()).mkdir("todo_data.json"));
 
         app->wrap_up_button->click();
-        QCOMPARE(app.messages->boxes.size(), 1u);
+        QVERIFY(expect_one_box(*app.messages));
         const auto& box = app.messages->boxes.front();
         QCOMPARE(box.kind, MessageKind::Error);
         QCOMPARE(box.title, QString("Wrap-up Failed"));
@@ -390,7 +390,7 @@ private slots:
         // With the way clear the same summaries are filed once, not twice.
         QVERIFY(QDir(home.saved_state_path()).removeRecursively());
         app->wrap_up_button->click();
-        QCOMPARE(app.messages->boxes.size(), 1u);
+        QVERIFY(expect_one_box(*app.messages));
         const std::string today =
             json("'2026-12-15': ['old', 'A - x Target: 5 mins, Actual: 1.5 mins', "
                  "'B - y Target: 1 mins, Actual: 0.5 mins']");

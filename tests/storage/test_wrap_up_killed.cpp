@@ -57,6 +57,7 @@ std::string history_of(int days) {
         for (int k = 0; k < 10; ++k)
             summaries.push_back("R\xc3\xa9union " + std::to_string(d * 10 + k) +
                                 " - \xe8\xb3\x87\xe6\x96\x99 Target: 30 mins, Actual: 27.5 mins");
+        // Each date is new, so filing cannot fail.
         (void)history.file(date.toString("yyyy-MM-dd").toStdString(), summaries);
     }
     return history.write();

@@ -343,7 +343,7 @@ private slots:
                 program->wrap_up_button->click();
         }
 
-        QCOMPARE(program.messages->boxes.size(), 1u);
+        QVERIFY(expect_one_box(*program.messages));
         const auto& box = program.messages->boxes.front();
         QCOMPARE(box.kind, MessageKind::Error);
         QCOMPARE(box.title, step == Step::Add ? QString("Save Failed") : QString("Wrap-up Failed"));
@@ -381,7 +381,7 @@ private slots:
             program.add("Next", "e", "6");
         else
             program->wrap_up_button->click();
-        QCOMPARE(program.messages->boxes.size(), 1u);
+        QVERIFY(expect_one_box(*program.messages));
         const auto saved = SavedState::read(read_bytes(program->file_name).value_or(""));
         QVERIFY2(saved.ok(), saved.error().c_str());
         QVERIFY(saved.value().to_do_list == program->to_do_list.tasks());
@@ -422,7 +422,7 @@ private slots:
             const FileSizeLimit guard(rlim_t(earlier.size() - 1));
             program->wrap_up_button->click();
         }
-        QCOMPARE(program.messages->boxes.size(), 1u);
+        QVERIFY(expect_one_box(*program.messages));
         const auto& box = program.messages->boxes.front();
         QCOMPARE(box.title, QString("Save Failed"));
         QVERIFY2(box.text.contains("were filed in " + program->historical_file_name),

@@ -57,7 +57,7 @@ int __real_unlink(const char* path);
 ssize_t __wrap_write(int fd, const void* bytes, size_t count) {
     if (at_fatal_step("write")) {
         if (torn && count > 1)
-            (void)__real_write(fd, bytes, count / 2);
+            (void)__real_write(fd, bytes, count / 2); // torn; death follows, whatever it wrote
         die();
     }
     return __real_write(fd, bytes, count);

@@ -3,6 +3,7 @@
 #include "app/list_box.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -17,6 +18,18 @@ QStringList queue_lines(const ToDoApp& app) {
     for (const TaskQueue::Entry& entry : app.to_do_list)
         lines << QString::fromStdString(queue_line(entry.task));
     return lines;
+}
+
+bool expect_one_box(const RecordingMessages& messages) {
+    if (messages.boxes.size() == 1)
+        return true;
+    QStringList titles;
+    for (const RecordingMessages::Box& box : messages.boxes)
+        titles << '"' + box.title + '"';
+    qWarning().noquote() << QString("%1 message boxes were shown, not one: %2")
+                                .arg(messages.boxes.size())
+                                .arg(titles.isEmpty() ? QString("none") : titles.join(", "));
+    return false;
 }
 
 QList<QWidget*> history_windows() {

@@ -67,6 +67,10 @@ public:
 // for it (Qt would otherwise open it at most two thirds of the offscreen screen's size).
 void show_at_natural_size(QWidget* window);
 
+// Whether exactly one message box was shown; when not, the titles of those that were are
+// logged for the failure. As a test says it: QVERIFY(expect_one_box(*app.messages));
+bool expect_one_box(const RecordingMessages& messages);
+
 // The queue as the list should show it: one queue line per entry, in queue order.
 QStringList queue_lines(const ToDoApp& app);
 

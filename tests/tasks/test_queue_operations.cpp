@@ -86,7 +86,7 @@ private slots:
         AppUnderTest app(home);
         app.add("Report", "outline", minutes);
 
-        QCOMPARE(app.messages->boxes.size(), 1u);
+        QVERIFY(expect_one_box(*app.messages));
         const RecordingMessages::Box& box = app.messages->boxes.front();
         QCOMPARE(box.kind, MessageKind::Error);
         QCOMPARE(box.title, QString("Input Error"));
@@ -108,7 +108,7 @@ private slots:
         const auto saved = home.saved_state();
 
         app.add("t21", "d", "21");
-        QCOMPARE(app.messages->boxes.size(), 1u);
+        QVERIFY(expect_one_box(*app.messages));
         const RecordingMessages::Box& box = app.messages->boxes.front();
         QCOMPARE(box.kind, MessageKind::Warning);
         QCOMPARE(box.title, QString("Queue Full"));
@@ -124,7 +124,7 @@ private slots:
         AppUnderTest app(home);
         add_numbered(app, 1, 20);
         app.add("t21", "d", "soon");
-        QCOMPARE(app.messages->boxes.size(), 1u);
+        QVERIFY(expect_one_box(*app.messages));
         QCOMPARE(app.last_box_title(), QString("Input Error"));
         QCOMPARE(form_texts(*app.app), (QStringList{"t21", "d", "soon"}));
     }
@@ -238,7 +238,7 @@ private slots:
         app->start_working_button->click();
         app->delete_button->click();
 
-        QCOMPARE(app.messages->boxes.size(), 1u);
+        QVERIFY(expect_one_box(*app.messages));
         const RecordingMessages::Box& box = app.messages->boxes.front();
         QCOMPARE(box.kind, MessageKind::Warning);
         QCOMPARE(box.title, QString("No Selection"));

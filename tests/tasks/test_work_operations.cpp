@@ -160,7 +160,7 @@ private slots:
         app.select_queue_row(0);
         app->start_button->click();
 
-        QCOMPARE(app.messages->boxes.size(), 1u);
+        QVERIFY(expect_one_box(*app.messages));
         const RecordingMessages::Box& box = app.messages->boxes.front();
         QCOMPARE(box.kind, MessageKind::Warning);
         QCOMPARE(box.title, QString("Task in Progress"));
@@ -178,7 +178,7 @@ private slots:
         AppUnderTest app(home);
         app->start_button->click();
 
-        QCOMPARE(app.messages->boxes.size(), 1u);
+        QVERIFY(expect_one_box(*app.messages));
         const RecordingMessages::Box& box = app.messages->boxes.front();
         QCOMPARE(box.kind, MessageKind::Information);
         QCOMPARE(box.title, QString("No Tasks"));

@@ -1,9 +1,9 @@
-#include "storage/history_window.h"
+#include "app/history_window.h"
 
+#include "app/history_text_area.h"
 #include "app/placement.h"
 #include "storage/file_io.h"
 #include "storage/history.h"
-#include "storage/history_text_area.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

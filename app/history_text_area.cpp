@@ -1,6 +1,6 @@
-#include "storage/history_text_area.h"
+#include "app/history_text_area.h"
 
-#include "storage/history_area_accessible.h"
+#include "app/history_area_accessible.h"
 
 #include <QAccessible>
 #include <QFontMetrics>

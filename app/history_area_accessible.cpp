@@ -1,4 +1,4 @@
-#include "storage/history_area_accessible.h"
+#include "app/history_area_accessible.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetrics>

@@ -1,0 +1,390 @@
+#include "tasks/estimates.h"
+
+#include <QDate>
+#include <QTest>
+
+#include <numeric>
+
+namespace {
+
+std::string summary(qint64 target, const QString& actual) {
+    return "Task - notes Target: " + std::to_string(target) +
+           " mins, Actual: " + actual.toStdString() + " mins";
+}
+
+// Each task is "<date key> <target> <actual>", e.g. "2026-12-28 10 5.0".
+Estimates estimates_of(const QStringList& tasks) {
+    EstimatesBuilder builder;
+    for (const QString& task : tasks) {
+        const QStringList parts = task.split(u' ');
+        builder.add(parts[0].toStdString(), summary(parts[1].toLongLong(), parts[2]));
+    }
+    return builder.finish();
+}
+
+// Tasks of the given ratios, all filed under one date.
+QStringList tasks_of_ratios(std::initializer_list<int> ratios) {
+    QStringList tasks;
+    for (const int ratio : ratios)
+        tasks << QStringLiteral("2026-12-15 1 %1.0").arg(ratio);
+    return tasks;
+}
+
+QStringList period_starts(const Estimates& estimates) {
+    QStringList starts;
+    for (const Period& period : estimates.periods)
+        starts << QString::fromStdString(period.start);
+    return starts;
+}
+
+QList<int> period_tasks(const Estimates& estimates) {
+    QList<int> tasks;
+    for (const Period& period : estimates.periods)
+        tasks << static_cast<int>(period.tasks);
+    return tasks;
+}
+
+} // namespace
+
+class TestEstimates : public QObject {
+    Q_OBJECT
+
+private slots:
+    void spread_data() {
+        QTest::addColumn<QStringList>("tasks");
+        QTest::addColumn<int>("comparable");
+        QTest::addColumn<bool>("has_spread");
+        QTest::addColumn<double>("lower_quartile");
+        QTest::addColumn<double>("median");
+        QTest::addColumn<double>("upper_quartile");
+
+        QTest::newRow("one task") << tasks_of_ratios({2}) << 1 << false << 0.0 << 0.0 << 0.0;
+        QTest::newRow("two tasks") << tasks_of_ratios({2, 1}) << 2 << false << 0.0 << 0.0 << 0.0;
+        QTest::newRow("three tasks")
+            << tasks_of_ratios({2, 1, 3}) << 3 << false << 0.0 << 0.0 << 0.0;
+        QTest::newRow("four tasks")
+            << tasks_of_ratios({2, 1, 3, 4}) << 4 << false << 0.0 << 0.0 << 0.0;
+        QTest::newRow("five summaries, four comparable")
+            << (tasks_of_ratios({2, 1, 3, 4}) << "2026-12-15 0 5.0") << 4 << false << 0.0 << 0.0
+            << 0.0;
+        QTest::newRow("five tasks, odd")
+            << tasks_of_ratios({5, 1, 4, 2, 3}) << 5 << true << 2.0 << 3.0 << 4.0;
+        QTest::newRow("six tasks, even")
+            << tasks_of_ratios({6, 1, 5, 2, 4, 3}) << 6 << true << 2.25 << 3.5 << 4.75;
+        QTest::newRow("seven tasks, doubling")
+            << tasks_of_ratios({64, 1, 32, 2, 16, 4, 8}) << 7 << true << 3.0 << 8.0 << 24.0;
+        QTest::newRow("eight tasks")
+            << tasks_of_ratios({8, 7, 6, 5, 4, 3, 2, 1}) << 8 << true << 2.75 << 4.5 << 6.25;
+        QTest::newRow("ties") << tasks_of_ratios({1, 10, 1, 1, 1}) << 5 << true << 1.0 << 1.0
+                              << 1.0;
+        // Ratios .25 .5 1 2 3 4; the median of the actual minutes would be 3.5, of the targets 3.
+        QTest::newRow("ratios, not minutes")
+            << QStringList{"2026-12-15 10 5.0", "2026-12-15 1 3.0", "2026-12-15 4 4.0",
+                           "2026-12-15 2 8.0",  "2026-12-15 1 2.0", "2026-12-15 8 2.0"}
+            << 6 << true << 0.625 << 1.5 << 2.75;
+    }
+
+    void spread() {
+        QFETCH(QStringList, tasks);
+        QFETCH(int, comparable);
+        QFETCH(bool, has_spread);
+
+        const Estimates estimates = estimates_of(tasks);
+        QCOMPARE(estimates.all_time.tasks, static_cast<std::size_t>(comparable));
+        QCOMPARE(estimates.recent.tasks, static_cast<std::size_t>(comparable));
+        QCOMPARE(estimates.all_time.spread.has_value(), has_spread);
+        if (!has_spread)
+            return;
+        QFETCH(double, lower_quartile);
+        QFETCH(double, median);
+        QFETCH(double, upper_quartile);
+        QCOMPARE(estimates.all_time.spread->lower_quartile, lower_quartile);
+        QCOMPARE(estimates.all_time.spread->median, median);
+        QCOMPARE(estimates.all_time.spread->upper_quartile, upper_quartile);
+    }
+
+    // 35 dates two days apart across a year end, filed in a shuffled order, one of them twice:
+    // the recent span is the 30 latest by calendar, the newest holding no comparable task.
+    void recent_days_are_the_latest_by_calendar() {
+        const int dates = 35;
+        EstimatesBuilder builder;
+        for (int i = 0; i < dates; ++i) {
+            const int at = i * 13 % dates; // 13 is prime to 35: every date once
+            const std::string key =
+                QDate(2026, 11, 20).addDays(2 * at).toString(Qt::ISODate).toStdString();
+            if (at == dates - 1)
+                builder.add(key, summary(0, "5.0"));
+            else
+                builder.add(key, summary(at < 5 ? 1 : 10, at < 5 ? "100.0" : "10.0"));
+            if (i == 3) // date 21, again later in the file
+                builder.add("2027-01-01", summary(10, "20.0"));
+        }
+        const Estimates estimates = builder.finish();
+
+        QCOMPARE(estimates.recent.days, std::size_t{30});
+        QCOMPARE(estimates.recent.tasks, std::size_t{29 + 1});
+        QCOMPARE(estimates.recent.spread->median, 1.0);
+        QCOMPARE(estimates.all_time.days, std::size_t{35});
+        QCOMPARE(estimates.all_time.tasks, std::size_t{34 + 1});
+        QCOMPARE(estimates.all_time.spread->upper_quartile, 1.0);
+        QCOMPARE(estimates.zero_or_negative_target, std::size_t{1});
+    }
+
+    void fewer_than_recent_days_are_all_recent() {
+        const Estimates estimates =
+            estimates_of({"2026-12-15 1 1.0", "2025-01-01 1 2.0", "2026-12-15 1 3.0"});
+        QCOMPARE(estimates.recent.days, std::size_t{2});
+        QCOMPARE(estimates.recent.tasks, std::size_t{3});
+        QCOMPARE(estimates.all_time.days, std::size_t{2});
+    }
+
+    void weeks_across_a_year_end_data() {
+        QTest::addColumn<QStringList>("dates");
+        QTest::addColumn<QStringList>("starts");
+        QTest::addColumn<QList<int>>("tasks");
+
+        // 2026 has 53 ISO weeks: its last runs from Monday 28 December to Sunday 3 January.
+        QTest::newRow("2026 into 2027, week 53")
+            << QStringList{"2027-01-04", "2026-12-31", "2026-12-27",
+                           "2027-01-03", "2026-12-28", "2027-01-01"}
+            << QStringList{"2026-12-21", "2026-12-28", "2027-01-04"} << QList<int>{1, 4, 1};
+        QTest::newRow("2020 into 2021, week 53 of a leap year")
+            << QStringList{"2021-01-04", "2020-12-27", "2021-01-03", "2020-12-28"}
+            << QStringList{"2020-12-21", "2020-12-28", "2021-01-04"} << QList<int>{1, 2, 1};
+        QTest::newRow("2024 into 2025, week 1 from December")
+            << QStringList{"2025-01-05", "2024-12-29", "2025-01-06", "2024-12-30"}
+            << QStringList{"2024-12-23", "2024-12-30", "2025-01-06"} << QList<int>{1, 2, 1};
+        QTest::newRow("2021 into 2022, week 52 into January")
+            << QStringList{"2022-01-03", "2022-01-02", "2021-12-27"}
+            << QStringList{"2021-12-27", "2022-01-03"} << QList<int>{2, 1};
+        QTest::newRow("empty weeks kept")
+            << QStringList{"2026-12-22", "2026-12-01"}
+            << QStringList{"2026-11-30", "2026-12-07", "2026-12-14", "2026-12-21"}
+            << QList<int>{1, 0, 0, 1};
+    }
+
+    void weeks_across_a_year_end() {
+        QFETCH(QStringList, dates);
+        QFETCH(QStringList, starts);
+        QFETCH(QList<int>, tasks);
+
+        QStringList filed;
+        for (const QString& date : dates)
+            filed << date + " 10 5.0";
+        const Estimates estimates = estimates_of(filed);
+        QCOMPARE(estimates.period_length, PeriodLength::week);
+        QCOMPARE(period_starts(estimates), starts);
+        QCOMPARE(period_tasks(estimates), tasks);
+        for (const Period& period : estimates.periods) {
+            QCOMPARE(period.target_minutes, 10.0 * static_cast<double>(period.tasks));
+            QCOMPARE(period.actual_minutes, 5.0 * static_cast<double>(period.tasks));
+            QCOMPARE(period.ratio.has_value(), period.tasks > 0);
+            if (period.ratio)
+                QCOMPARE(*period.ratio, 0.5);
+        }
+    }
+
+    void months_across_a_year_end() {
+        const Estimates estimates =
+            estimates_of({"2027-02-02 10 5.0", "2026-12-31 10 5.0", "2026-06-10 10 5.0",
+                          "2027-01-01 10 5.0", "2026-12-01 10 5.0"});
+        QCOMPARE(estimates.period_length, PeriodLength::month);
+        QCOMPARE(period_starts(estimates),
+                 (QStringList{"2026-06-01", "2026-07-01", "2026-08-01", "2026-09-01", "2026-10-01",
+                              "2026-11-01", "2026-12-01", "2027-01-01", "2027-02-01"}));
+        QCOMPARE(period_tasks(estimates), (QList<int>{1, 0, 0, 0, 0, 0, 2, 1, 1}));
+    }
+
+    // Weeks are counted Monday to Sunday, not as days / 7 from the first date.
+    void weeks_or_months_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<PeriodLength>("length");
+        QTest::addColumn<int>("periods");
+
+        QTest::newRow("one day") << "2026-12-15"
+                                 << "2026-12-15" << PeriodLength::week << 1;
+        QTest::newRow("26 weeks") << "2026-01-05"
+                                  << "2026-07-05" << PeriodLength::week << 26;
+        QTest::newRow("27 weeks, from a Monday") << "2026-01-05"
+                                                 << "2026-07-06" << PeriodLength::month << 7;
+        QTest::newRow("27 weeks in 176 days, Sunday to Monday")
+            << "2026-01-04"
+            << "2026-06-29" << PeriodLength::month << 6;
+    }
+
+    void weeks_or_months() {
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(PeriodLength, length);
+        QFETCH(int, periods);
+
+        const Estimates estimates = estimates_of({last + " 10 5.0", first + " 10 5.0"});
+        QCOMPARE(estimates.period_length, length);
+        QCOMPARE(estimates.periods.size(), static_cast<std::size_t>(periods));
+    }
+
+    // Three years of months, shuffled: the last 26 are kept, oldest first.
+    void keeps_the_most_recent_periods() {
+        QStringList tasks;
+        for (int i = 0; i < 36; ++i) {
+            const int month = i * 7 % 36; // 7 is prime to 36: every month once
+            tasks << QDate(2024, 1, 15).addMonths(month).toString(Qt::ISODate) + " 10 5.0";
+        }
+        const Estimates estimates = estimates_of(tasks);
+
+        QCOMPARE(estimates.periods.size(), most_periods);
+        QCOMPARE(period_starts(estimates).front(), "2024-11-01");
+        QCOMPARE(period_starts(estimates).back(), "2026-12-01");
+        QCOMPARE(period_tasks(estimates), QList<int>(26, 1));
+        QCOMPARE(estimates.all_time.tasks, std::size_t{36});
+    }
+
+    void totals_count_only_comparable_tasks() {
+        const Estimates estimates =
+            estimates_of({"2026-12-14 30 45.0", "2026-12-15 60 30.12", "2026-12-16 0 10.0",
+                          "2026-12-17 -5 3.0", "2026-12-18 20 0.0", "2026-12-20 20 -1.5"});
+        QCOMPARE(estimates.periods.size(), std::size_t{1});
+        const Period& week = estimates.periods.front();
+        QCOMPARE(period_starts(estimates), QStringList{"2026-12-14"});
+        QCOMPARE(week.tasks, std::size_t{2});
+        QCOMPARE(week.target_minutes, 90.0);
+        QCOMPARE(week.actual_minutes, 75.12);
+        QCOMPARE(*week.ratio, 75.12 / 90.0);
+    }
+
+    // Each summary counts once: unreadable first, then a target <= 0, then no time spent.
+    void counts_apart_data() {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<int>("comparable");
+        QTest::addColumn<int>("zero_or_negative_target");
+        QTest::addColumn<int>("no_time_spent");
+        QTest::addColumn<int>("unreadable");
+
+        const auto written = [](qint64 target, const QString& actual) {
+            return QString::fromStdString(summary(target, actual));
+        };
+        const QString good = written(30, "1.5");
+        const QString beyond_64_bits = "a - b Target: 9223372036854775808 mins, Actual: 1.5 mins";
+        QTest::newRow("comparable") << "2026-12-15" << good << 1 << 0 << 0 << 0;
+        QTest::newRow("29 February of a leap year") << "2024-02-29" << good << 1 << 0 << 0 << 0;
+        QTest::newRow("zero target") << "2026-12-15" << written(0, "1.5") << 0 << 1 << 0 << 0;
+        QTest::newRow("negative target") << "2026-12-15" << written(-5, "1.5") << 0 << 1 << 0 << 0;
+        QTest::newRow("zero target, no time")
+            << "2026-12-15" << written(0, "0.0") << 0 << 1 << 0 << 0;
+        QTest::newRow("no time") << "2026-12-15" << written(30, "0.0") << 0 << 0 << 1 << 0;
+        QTest::newRow("minus no time") << "2026-12-15" << written(30, "-0.0") << 0 << 0 << 1 << 0;
+        QTest::newRow("clock set back") << "2026-12-15" << written(30, "-1.5") << 0 << 0 << 1 << 0;
+        QTest::newRow("summary not in the written form")
+            << "2026-12-15"
+            << "Report Target: 30 mins, Actual: 1.5 min" << 0 << 0 << 0 << 1;
+        QTest::newRow("target beyond 64 bits")
+            << "2026-12-15" << beyond_64_bits << 0 << 0 << 0 << 1;
+        QTest::newRow("unreadable date, target zero")
+            << "2026-02-29" << written(0, "1.5") << 0 << 0 << 0 << 1;
+        QTest::newRow("29 February of 2026") << "2026-02-29" << good << 0 << 0 << 0 << 1;
+        QTest::newRow("month 13") << "2026-13-01" << good << 0 << 0 << 0 << 1;
+        QTest::newRow("day 0") << "2026-12-00" << good << 0 << 0 << 0 << 1;
+        QTest::newRow("one-digit month") << "2026-1-015" << good << 0 << 0 << 0 << 1;
+        QTest::newRow("slashes") << "2026/12/15" << good << 0 << 0 << 0 << 1;
+        QTest::newRow("trailing space") << "2026-12-15 " << good << 0 << 0 << 0 << 1;
+        QTest::newRow("sign in the year") << "+026-12-15" << good << 0 << 0 << 0 << 1;
+        QTest::newRow("empty date") << "" << good << 0 << 0 << 0 << 1;
+    }
+
+    void counts_apart() {
+        QFETCH(QString, date);
+        QFETCH(QString, summary);
+        QFETCH(int, comparable);
+        QFETCH(int, zero_or_negative_target);
+        QFETCH(int, no_time_spent);
+        QFETCH(int, unreadable);
+
+        EstimatesBuilder builder;
+        builder.add(date.toStdString(), summary.toStdString());
+        const Estimates estimates = builder.finish();
+        QCOMPARE(estimates.all_time.tasks, static_cast<std::size_t>(comparable));
+        QCOMPARE(estimates.scatter.points.size(), static_cast<std::size_t>(comparable));
+        QCOMPARE(estimates.zero_or_negative_target,
+                 static_cast<std::size_t>(zero_or_negative_target));
+        QCOMPARE(estimates.no_time_spent, static_cast<std::size_t>(no_time_spent));
+        QCOMPARE(estimates.unreadable, static_cast<std::size_t>(unreadable));
+        // An unreadable summary dates nothing; a readable one makes a day and a period.
+        QCOMPARE(estimates.all_time.days, static_cast<std::size_t>(unreadable == 0));
+        QCOMPARE(estimates.periods.size(), static_cast<std::size_t>(unreadable == 0));
+    }
+
+    void nothing_readable_gives_no_figures() {
+        EstimatesBuilder builder;
+        builder.add("someday", summary(30, "1.5"));
+        const Estimates estimates = builder.finish();
+        QCOMPARE(estimates.unreadable, std::size_t{1});
+        QVERIFY(!estimates.all_time.spread);
+        QVERIFY(estimates.periods.empty());
+        QVERIFY(estimates.scatter.points.empty());
+        QVERIFY(!estimates.scatter.density);
+    }
+
+    // Targets and actuals 1..n minutes, equal for each task, so each lies on the diagonal.
+    void scatter_points_up_to_the_limit() {
+        EstimatesBuilder builder;
+        for (std::size_t i = 1; i <= most_points; ++i)
+            builder.add("2026-12-15", summary(static_cast<qint64>(i), QString::number(i) + ".0"));
+        builder.add("2026-12-15", summary(0, "5.0"));
+        builder.add("2026-12-15", summary(5, "0.0"));
+        const Estimates estimates = builder.finish();
+        QVERIFY(!estimates.scatter.density);
+        QCOMPARE(estimates.scatter.points.size(), most_points);
+        QCOMPARE(estimates.scatter.points.back().target_minutes, double(most_points));
+        QCOMPARE(estimates.scatter.points.back().actual_minutes, double(most_points));
+    }
+
+    void scatter_density_past_the_limit() {
+        const std::size_t tasks = most_points + 1;
+        EstimatesBuilder builder;
+        for (std::size_t i = tasks; i >= 1; --i)
+            builder.add("2026-12-15", summary(static_cast<qint64>(i), QString::number(i) + ".0"));
+        const Estimates estimates = builder.finish();
+        QVERIFY(estimates.scatter.points.empty());
+        QVERIFY(estimates.scatter.density);
+        const Density& density = *estimates.scatter.density;
+
+        QCOMPARE(density.bins, density_bins);
+        QCOMPARE(density.counts.size(), density_bins * density_bins);
+        QCOMPARE(std::accumulate(density.counts.begin(), density.counts.end(), std::size_t{0}),
+                 tasks);
+        std::size_t on_diagonal = 0;
+        for (std::size_t bin = 0; bin < density.bins; ++bin)
+            on_diagonal += density.count(bin, bin);
+        QCOMPARE(on_diagonal, tasks);
+        // 2001^(1/48) is 1.17: the first bin holds 1 alone, the last 1708 to 2001.
+        QCOMPARE(density.count(0, 0), 1u);
+        QCOMPARE(density.count(density_bins - 1, density_bins - 1), 294u);
+
+        const std::vector<double> edges = density.target_edges();
+        QCOMPARE(edges.size(), density_bins + 1);
+        QCOMPARE(edges.front(), 1.0);
+        QCOMPARE(edges.back(), double(tasks));
+        QVERIFY(std::is_sorted(edges.begin(), edges.end()));
+        QCOMPARE(edges[24], std::sqrt(double(tasks)));
+    }
+
+    void density_of_a_single_value_is_widened() {
+        EstimatesBuilder builder;
+        for (std::size_t i = 0; i <= most_points; ++i)
+            builder.add("2026-12-15", summary(30, "45.0"));
+        const Estimates estimates = builder.finish();
+        QVERIFY(estimates.scatter.density);
+        const Density& density = *estimates.scatter.density;
+        QCOMPARE(density.target_low, 15.0);
+        QCOMPARE(density.target_high, 60.0);
+        QCOMPARE(density.actual_edges().front(), 22.5);
+        QCOMPARE(density.actual_edges().back(), 90.0);
+        // 30 lies halfway between 15 and 60 on a log scale.
+        QCOMPARE(density.count(density_bins / 2, density_bins / 2), std::uint32_t(most_points + 1));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEstimates)
+#include "test_estimates.moc"
