@@ -26,6 +26,12 @@ HistoryTextArea::HistoryTextArea(QWidget* parent)
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The history as the file holds it: selected, copied and read with the keyboard's caret,
+    // never edited, so that what it shows is always what was filed. Tab leaves it for the
+    // window's buttons.
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setTabChangesFocus(true);
 }
 
 QSize HistoryTextArea::sizeHint() const {

@@ -63,6 +63,7 @@ Result<void> HistoryWindow::show_history(const QString& path) {
     if (!read.ok())
         document->clear();
     document->setUndoRedoEnabled(true);
+    text_area_->moveCursor(QTextCursor::Start); // read from the first date down
     return read;
 }
 

@@ -238,8 +238,8 @@ private slots:
         QVERIFY(text->offsetAtPoint(viewport.topLeft() + QPoint(8, 8)) < 14);
     }
 
-    // The area accepts typing, and so changes made through the screen reader.
-    void text_can_be_edited_through_the_interface() {
+    // The area is read-only, for a screen reader as for the keyboard.
+    void text_cannot_be_edited_through_the_interface() {
         QPlainTextEdit* area = open(json("{'d': ['a']}"));
         QVERIFY(area);
         auto* editable = QAccessible::queryAccessibleInterface(area)->editableTextInterface();
@@ -248,8 +248,7 @@ private slots:
         editable->replaceText(0, 1, QString("D"));
         const int count = text_of(area)->characterCount();
         editable->deleteText(count - 1, count);
-        QCOMPARE(text_of(area)->text(0, text_of(area)->characterCount()),
-                 QString("D:\nnew\n  - a\n"));
+        QCOMPARE(text_of(area)->text(0, text_of(area)->characterCount()), QString("d:\n  - a\n\n"));
     }
 };
 

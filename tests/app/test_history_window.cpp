@@ -7,6 +7,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -70,7 +71,7 @@ private slots:
         QVERIFY(window);
         QCOMPARE(history_text_area(window)->toPlainText(),
                  QString("2026-12-15:\n  - a\n  - b\n\n2026-12-01:\n\n2026-12-16:\n  - c\n\n"));
-        QVERIFY(!history_text_area(window)->isReadOnly());
+        QVERIFY(history_text_area(window)->isReadOnly());
         QVERIFY(app.messages->boxes.empty());
     }
 
@@ -274,7 +275,42 @@ private slots:
             QAccessible::queryAccessibleInterface(history_text_area(window));
         QCOMPARE(area->role(), QAccessible::EditableText);
         QCOMPARE(area->text(QAccessible::Name), QString("Historical Data"));
-        QVERIFY(area->state().editable && area->state().multiLine);
+        QVERIFY(area->state().readOnly && !area->state().editable && area->state().multiLine);
+    }
+
+    // What the window shows is what was filed: typing, deleting and pasting change nothing,
+    // while the text can still be selected and copied, and read from the top with the caret.
+    void the_history_can_be_read_and_copied_but_not_edited() {
+        TestHome home;
+        home.write_history(R"({"2026-12-14": ["old"], "2026-12-15": ["a", "b"]})");
+        AppUnderTest app(home);
+        QWidget* window = open_history(app);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QPlainTextEdit* area = history_text_area(window);
+        const QString shown = area->toPlainText();
+        QCOMPARE(area->textCursor().position(), 0);
+        area->setFocus(Qt::TabFocusReason);
+
+        QTest::keyClicks(area, "typed");
+        QTest::keyClick(area, Qt::Key_Return);
+        QTest::keyClick(area, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(area, Qt::Key_Delete);
+        QTest::keyClick(area, Qt::Key_Backspace);
+        QGuiApplication::clipboard()->setText("pasted");
+        QTest::keyClick(area, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(area->toPlainText(), shown);
+
+        QTest::keyClick(area, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(area, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), shown);
+
+        // The caret moves by line, and Tab leaves the text for "Close".
+        QTest::keyClick(area, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(area, Qt::Key_Down);
+        QCOMPARE(area->textCursor().position(), QString("2026-12-14:\n").size()); // "  - old"
+        QTest::keyClick(area, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), close_button(window));
+        QCOMPARE(area->toPlainText(), shown);
     }
 
     void selecting_history_text_drops_the_queue_selection() {
