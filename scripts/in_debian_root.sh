@@ -82,7 +82,9 @@ mkdir -p "$root/src/kelvoth"
 (cd "$checkout" && git ls-files -co --exclude-standard) | LC_ALL=C sort -u >"$root/src/files"
 (cd "$checkout" && while IFS= read -r file; do [ -e "$file" ] && echo "$file"; done) \
     <"$root/src/files" >"$root/src/files.present"
-rsync -a --files-from="$root/src/files.present" "$checkout/" "$root/src/kelvoth/"
+# Compared by content and copied without times: a file that did not change keeps the time of
+# its copy, so the builds in the root redo only what changed.
+rsync -rlpc --files-from="$root/src/files.present" "$checkout/" "$root/src/kelvoth/"
 (cd "$root/src/kelvoth" && find . -path ./build -prune -o -type f -print | sed 's|^\./||' | LC_ALL=C sort) |
     comm -23 - "$root/src/files.present" | (cd "$root/src/kelvoth" && xargs -r -d '\n' rm -f)
 if [ -d "$checkout/../shared/json-test-suite" ]; then
