@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/announcer.h"
 #include "app/clock.h"
 #include "app/message_sink.h"
 #include "app/notifier.h"
@@ -10,13 +11,15 @@
 #include <memory>
 
 // Everything ToDoApp takes from outside itself: time, chance, message boxes, the home
-// folder and desktop notifications. The program uses system(); tests build their own.
+// folder, desktop notifications and what screen readers are told. The program uses
+// system(); tests build their own.
 struct Services {
     std::shared_ptr<Clock> clock;
     std::shared_ptr<RandomChoice> random;
     std::shared_ptr<MessageSink> messages;
     QString home_directory;
-    std::shared_ptr<Notifier> notifier = nullptr; // none: no notices are sent
+    std::shared_ptr<Notifier> notifier = nullptr;   // none: no notices are sent
+    std::shared_ptr<Announcer> announcer = nullptr; // none: results are not announced
 
     static Services system();
 };

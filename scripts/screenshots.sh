@@ -42,8 +42,8 @@ write_sample_files() {
 press() { xdotool key --delay 40 "$@"; }
 # A click on the empty bottom-left corner gives the main window itself the focus; from
 # there the Nth Tab reaches: 1 To Do ... 5 Start Working, 6 queue list, 7 Start Task,
-# 11 Wrap up for today, 13 DONE!!! (12 Cancel Task; both only while a task is active),
-# and "Historical data" last.
+# 11 DONE!!! (10 Cancel Task; both only while a task is active), 13 Wrap up for today
+# while a task is active, and "Historical data" last.
 tab_to() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
     xdotool mousemove --window "$window" 4 $((HEIGHT - 4)) click 1
@@ -76,10 +76,10 @@ session() {
     tab_to 5 # Start Working
     press space
     work_on_top_task 3
-    tab_to 13 # DONE!!!
+    tab_to 11 # DONE!!!
     press space
     work_on_top_task 5
-    tab_to 13
+    tab_to 11
     press space
     work_on_top_task 2
     # Take the focus off the buttons, so that none shows a focus frame.
@@ -96,7 +96,7 @@ end_session() {
 }
 
 session main-window
-tab_to 11 # Wrap up for today
+tab_to 13 # Wrap up for today (a task is active)
 press space
 tab_to 14 # Historical data
 press space

@@ -1,6 +1,7 @@
 // ToDoApp's daily wrap-up into the history file, and the history window.
 #include "app/todo_app.h"
 
+#include "app/announcements.h"
 #include "app/history_window.h"
 #include "app/list_box.h"
 #include "storage/history.h"
@@ -15,8 +16,11 @@ void ToDoApp::wrap_up() {
     completed_listbox->clear();
 
     const auto saved = write_saved_state();
-    if (!saved.ok())
+    if (!saved.ok()) {
         undo_wrap_up(history_before.value(), std::move(filed), shown, saved.error());
+        return;
+    }
+    announce(day_wrapped_up(filed.size()));
 }
 
 void ToDoApp::save_to_history() {

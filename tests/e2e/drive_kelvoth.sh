@@ -11,10 +11,11 @@
 # main window gives the window itself the focus, and from there Tab visits the widgets in
 # this order, skipping disabled ones:
 #   1 To Do  2 Description  3 Targeted Time  4 Add to Queue!  5 Start Working
-#   6 queue list  7 Start Task  8 Delete Task  9 current task  10 completed list
-#   11 Wrap up for today  12 Cancel Task  13 DONE!!!  14 Historical data
+#   6 queue list  7 Start Task  8 Delete Task  9 current task  10 Cancel Task  11 DONE!!!
+#   12 completed list  13 Wrap up for today  14 Historical data
 # ("Cancel Task" and "DONE!!!" are enabled only while a task is active, so with none
-# active "Historical data" is the 12th.)
+# active the completed list is the 10th, "Wrap up for today" the 11th and "Historical
+# data" the 12th.)
 set -euo pipefail
 
 binary="$(realpath -- "$1")"
@@ -103,7 +104,7 @@ press space Tab End
 # "Start Task" cherrypicks Delta; "DONE!!!" finishes it.
 tab_to 7
 press space
-tab_to 13
+tab_to 11
 press space
 summary_start='"Delta - fourth task Target: 20 mins, Actual: '
 wait_for "the completion to be saved" 15 file_with_minutes todo_data.json \
@@ -114,7 +115,7 @@ wait_for "the completion to be saved" 15 file_with_minutes todo_data.json \
 # back at the end of the queue, and saves.
 tab_to 7
 press space
-tab_to 12
+tab_to 10
 press space
 tab_to 11
 press space

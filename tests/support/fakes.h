@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/announcer.h"
 #include "app/clock.h"
 #include "app/message_sink.h"
 #include "app/notifier.h"
@@ -7,6 +8,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <vector>
@@ -74,4 +76,16 @@ public:
 
     std::vector<Notice> notices;
     int withdrawals = 0;
+};
+
+// Records what screen readers would be told instead of telling them.
+class RecordingAnnouncer final : public Announcer {
+public:
+    void announce(QWidget* window, const QString& text) override {
+        windows.push_back(window);
+        announcements << text;
+    }
+
+    QStringList announcements;
+    std::vector<QWidget*> windows;
 };
