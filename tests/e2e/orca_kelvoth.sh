@@ -2,8 +2,8 @@
 # What a blind user hears: the real program with the screen reader Orca, under a real X server
 # with a window manager (Orca ignores a window that never becomes active), on a private
 # session bus with the accessibility bus a desktop has, driven by the keyboard alone (X input).
-# Orca speaks to speech-dispatcher's dummy output; orca_speech_log.py, loaded by Orca, writes
-# every utterance to a file, and each step waits until the words it expects are in it.
+# Orca speaks to speech-dispatcher's dummy output and writes every utterance to its debug log
+# as a "SPEECH OUTPUT:" line; each step waits until the words it expects are among them.
 #
 # The day: Tab through every widget Tab reaches (each is named), a minutes field that is not a
 # number (the box, then the focus back in that field), "Add to Queue!", "Start Working", the
@@ -22,7 +22,7 @@ skip() {
     echo "SKIP: $1"
     exit 77
 }
-for tool in Xvfb xdotool dbus-daemon openbox orca; do
+for tool in Xvfb xdotool dbus-daemon openbox orca speech-dispatcher; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 [ -x /usr/libexec/at-spi-bus-launcher ] || skip "at-spi2-core is not installed"
@@ -47,9 +47,17 @@ orca_end() {
 }
 trap orca_end EXIT
 
-speech="$work/speech.log"
+debug_log="$work/orca-debug.out"
+speech="$work/speech.log" # what Orca said, an utterance a line, as its debug log has it
 : >"$speech"
 heard=0 # lines of $speech that steps have already waited for
+
+# The text of each "SPEECH OUTPUT: 'TEXT'" line, without the voice that Orca 43 and 48 add
+# after it, each in its own way ("'TEXT'{...}", "'TEXT' {...}", "'TEXT' voice=uppercase{...}").
+read_speech() {
+    grep -a "SPEECH OUTPUT: '" "$debug_log" 2>/dev/null |
+        sed -E "s/^.*SPEECH OUTPUT: '//; s/'( voice=[^{ ]*)? ?(\{.*)?\$//" >"$speech" || true
+}
 
 fail() {
     echo "FAIL: $*" >&2
@@ -67,6 +75,7 @@ hear() {
     local what="$1" deadline=$((SECONDS + 20)) pattern line last
     shift
     while true; do
+        read_speech
         last=0
         for pattern in "$@"; do
             line="$(tail -n +"$((heard + 1))" "$speech" | grep -n -m1 -E -- "$pattern" | cut -d: -f1 || true)"
@@ -104,7 +113,7 @@ x_start_session_bus
 runtime="$(x_runtime_dir)"
 orca_home="$work/orca-home"
 mkdir -p "$orca_home/prefs" "$orca_home/.config/speech-dispatcher"
-cp "$here/orca_speech_log.py" "$orca_home/prefs/orca-customizations.py"
+cp "$here/orca_debug_log_at_once.py" "$orca_home/prefs/orca-customizations.py"
 # speech-dispatcher, which Orca starts, on its dummy output: nothing is played.
 printf '%s\n' 'AddModule "dummy" "sd_dummy" ""' 'DefaultModule dummy' 'AudioOutputMethod "alsa"' \
     'AudioALSADevice "null"' >"$orca_home/.config/speech-dispatcher/speechd.conf"
@@ -117,8 +126,8 @@ session=(env -u SESSION_MANAGER HOME="$orca_home" XDG_RUNTIME_DIR="$runtime"
 wm_pid=$!
 # Key echo off, so that what is heard is what the program says; a row's position on, as a
 # user who wants to know where in a list they are sets it.
-"${session[@]}" KELVOTH_SPEECH_LOG="$speech" \
-    orca -u "$orca_home/prefs" -d key-echo -e position-speaking >"$work/orca.log" 2>&1 &
+"${session[@]}" orca -u "$orca_home/prefs" -d key-echo -e position-speaking \
+    --debug-file "$debug_log" >"$work/orca.log" 2>&1 &
 orca_pid=$!
 hear "that it started" 'Screen reader on'
 echo "Orca $(orca --version 2>/dev/null | head -n1 | grep -oE '[0-9]+(\.[0-9]+)*' | head -n1)"
@@ -210,6 +219,7 @@ press Escape
 hear 'the main window again' 'KELVOTH - To-Do List App|Historical data'
 
 kill -0 "$app_pid" 2>/dev/null || fail "kelvoth ended during the run"
+read_speech
 echo "Orca said:"
 sed 's/^/  /' "$speech"
 echo "PASS: Orca said every widget, row and result of the day"
