@@ -22,7 +22,7 @@ skip() {
     echo "SKIP: $1"
     exit 77
 }
-for tool in Xvfb xdotool dbus-daemon openbox orca speech-dispatcher; do
+for tool in Xvfb xdotool dbus-daemon openbox orca speech-dispatcher pgrep flock; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 [ -x /usr/libexec/at-spi-bus-launcher ] || skip "at-spi2-core is not installed"
