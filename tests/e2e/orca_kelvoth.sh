@@ -138,7 +138,9 @@ hear "the main window" 'KELVOTH - To-Do List App'
 # Every widget Tab reaches with no task active, by its name; then round to the first field.
 # The first is in a group, which Orca names as a panel, never as a window.
 press Tab
-hear 'the first field, in its group' 'New task panel' 'To Do'
+# A button is a "push button" to Orca 43 and a "button" to Orca 48; a field is "text" to both.
+button=' (push )?button'
+hear 'the first field, in its group' 'New task panel' 'To Do: text'
 tab_reaches() {
     local step
     for step in "$@"; do
@@ -146,9 +148,9 @@ tab_reaches() {
         hear "\"$step\"" "$step"
     done
 }
-tab_reaches 'Description' 'Targeted Time \(mins\)' 'Add to Queue!' 'Start Working' \
-    'The Queue' 'Start Task' 'Delete Task' 'Current Task' 'Completed Tasks' 'Wrap up for today' \
-    'Historical data' 'To Do'
+tab_reaches 'Description: text' 'Targeted Time \(mins\): text' "Add to Queue!$button" \
+    "Start Working$button" 'The Queue' "Start Task$button" "Delete Task$button" 'Current Task' \
+    'Completed Tasks' "Wrap up for today$button" "Historical data$button" 'To Do: text'
 
 # A task with minutes that are not a number: the box, and the focus back in the minutes field.
 type_text 'Report'
@@ -174,7 +176,8 @@ hear 'the queue shown' 'Showing the queue: 4 tasks\.'
 
 # The queue's rows, each with its position.
 press Tab
-hear 'the first row of the queue' 'The Queue' 'Alpha - first task \(5 mins\)' '1 of 4'
+hear 'the first row of the queue' 'The Queue' 'List with 4 items' \
+    'Alpha - first task \(5 mins\)' '1 of 4'
 press Down
 hear 'the second row' 'Bravo - second task \(10 mins\)' '2 of 4'
 press Down
@@ -190,16 +193,17 @@ hear 'the task started' 'Started Bravo, your cherrypick\. 2 cherrypicks left\.'
 
 tab_reaches 'Delete Task'
 press Tab
-hear 'the current task' 'Current Task' 'Bravo - second task' '1 of 1'
-tab_reaches 'Cancel Task' 'DONE!!!'
+hear 'the current task' 'Current Task' 'List with 1 item' \
+    'Bravo - second task' '1 of 1'
+tab_reaches "Cancel Task$button" "DONE!!!$button"
 press space
 hear 'the task completed, and "Start Task" with the focus' \
-    'Completed Bravo in [0-9]+\.[0-9]{1,2} minutes; the target was 10\.' 'Start Task'
+    'Completed Bravo in [0-9]+\.[0-9]{1,2} minutes; the target was 10\.' "Start Task$button"
 
 # With no task active, "Cancel Task" and "DONE!!!" are skipped.
 tab_reaches 'Delete Task' 'Current Task'
 press Tab
-hear 'the completed list' 'Completed Tasks' \
+hear 'the completed list' 'Completed Tasks' 'List with 1 item' \
     'Bravo - second task Target: 10 mins, Actual: [0-9.]+ mins' '1 of 1'
 tab_reaches 'Wrap up for today'
 press space
@@ -208,7 +212,7 @@ hear 'the day wrapped up' 'Wrapped up the day: 1 summary filed\.'
 # The history, from its top line down, and Tab out of the text to "Close".
 tab_reaches 'Historical data'
 press space
-hear 'the history window at its first line' 'Historical Data' '^2025-01-06:'
+hear 'the history window at its first line' '^Historical Data frame' '^2025-01-06:'
 press Down
 hear 'the second line' '^ *- Plan - week Target: 15 mins, Actual: 12\.5 mins'
 press Down
@@ -220,6 +224,10 @@ hear 'the main window again' 'KELVOTH - To-Do List App|Historical data'
 
 kill -0 "$app_pid" 2>/dev/null || fail "kelvoth ended during the run"
 read_speech
+# Only the two windows are windows ("frame" to Orca); a group inside one is a panel.
+heard=0
+! grep -E '\<frame\.?$' "$speech" | grep -vqE '^(KELVOTH - To-Do List App|Historical Data) frame' ||
+    fail "Orca took a part of a window for a window: $(grep -E '\<frame\.?$' "$speech" | sort -u | tr '\n' ' ')"
 echo "Orca said:"
 sed 's/^/  /' "$speech"
 echo "PASS: Orca said every widget, row and result of the day"
