@@ -281,8 +281,7 @@ Result<void> Replacement::put_in_place() {
 
 Result<Replacement::Exchange> Replacement::exchange_in_place() {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        if (::renameat2(AT_FDCWD, copy_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) ==
-            0) {
+        if (::renameat2(AT_FDCWD, copy_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
             // The old file now has the copy's name; the copy is the file.
             struct stat old{};
             const bool looked = ::lstat(copy_.c_str(), &old) == 0;
@@ -346,8 +345,8 @@ Result<QString> rename_beside(const std::string& from, const std::string& name,
         // Renaming keeps the bytes and everything about the file; a copy is the fallback
         // when the folder allows no rename (the original then stays too).
         if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ||
-            (errno != EEXIST && QFile::copy(QFile::decodeName(QByteArray::fromStdString(from)),
-                                            target))) {
+            (errno != EEXIST &&
+             QFile::copy(QFile::decodeName(QByteArray::fromStdString(from)), target))) {
             sync_folder(folder_of(to));
             return target;
         }

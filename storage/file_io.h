@@ -110,7 +110,7 @@ private:
         , identity_(identity) {}
     void placed();
 
-    int fd_; // open until in place, for the identity it then has
+    int fd_;           // open until in place, for the identity it then has
     std::string copy_; // empty once in place
     std::string target_;
     FileIdentity identity_;

@@ -81,9 +81,9 @@ Result<FileContent> ToDoApp::file_completed_in_history() {
     if (!replacement.ok())
         return fail(QStringLiteral("that file cannot be written"), retry, replacement.error());
     const auto saved_state_now = identify_file(file_name);
-    const WrapUpRecord record{
-        replacement.value().identity(), SavedState{saved_tasks(), {}}.write(),
-        saved_state_now.ok() ? std::optional(saved_state_now.value()) : std::nullopt};
+    const WrapUpRecord record{replacement.value().identity(), SavedState{saved_tasks(), {}}.write(),
+                              saved_state_now.ok() ? std::optional(saved_state_now.value())
+                                                   : std::nullopt};
     if (auto recorded = replace_file(wrap_up_record_name_, record.write()); !recorded.ok())
         return fail(QStringLiteral("the record of the wrap-up in progress, %1, cannot be written")
                         .arg(wrap_up_record_name_),

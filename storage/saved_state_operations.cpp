@@ -148,7 +148,7 @@ std::vector<Task> ToDoApp::saved_tasks() const {
 // synchronised from another computer), which is then kept beside the file. Gives where it
 // was kept, if it was.
 Result<std::optional<QString>> ToDoApp::keep_if_changed_elsewhere(const Displaced& displaced,
-                                                                   bool rewritten_in_place) {
+                                                                  bool rewritten_in_place) {
     if (saved_state_identity_.exists && displaced.identity.same_file(saved_state_identity_) &&
         !rewritten_in_place) {
         drop(displaced);

@@ -21,8 +21,8 @@ namespace {
 int steps_taken = 0;
 int write_at_step = 0; // 0: never
 bool counting = false;
-QString other_path;          // the saved state's path
-std::string other_version;   // what the other program writes
+QString other_path;        // the saved state's path
+std::string other_version; // what the other program writes
 bool other_has_written = false;
 
 } // namespace

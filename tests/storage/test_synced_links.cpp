@@ -233,8 +233,7 @@ private slots:
         QFETCH(QString, sync_base);
         LinkedHome linked(sync_base);
         write_bytes(linked.history_target(), R"({"2026-12-15": ["filed"]})");
-        write_bytes(linked.saved_target(),
-                    R"({"to_do_list": [], "completed_tasks": ["filed"]})");
+        write_bytes(linked.saved_target(), R"({"to_do_list": [], "completed_tasks": ["filed"]})");
         const std::string after = R"({"to_do_list": [], "completed_tasks": []})";
         const WrapUpRecord record{identify_file(linked.history_target()).value(), after,
                                   identify_file(linked.saved_target()).value()};

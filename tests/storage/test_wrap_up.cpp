@@ -87,11 +87,10 @@ private slots:
         QCOMPARE(app->cherrypick_count, 3);
         QCOMPARE(app->to_do_list.size(), 1u);
         // The save point writes the active task where "Cancel Task" would put it.
-        QCOMPARE(
-            home.saved_state(),
-            Bytes(json("{'to_do_list': [{'to_do': 'Q1', 'description': '', 'target_time': 1}, "
-                       "{'to_do': 'Q2', 'description': '', 'target_time': 2}], "
-                       "'completed_tasks': []}")));
+        QCOMPARE(home.saved_state(),
+                 Bytes(json("{'to_do_list': [{'to_do': 'Q1', 'description': '', 'target_time': 1}, "
+                            "{'to_do': 'Q2', 'description': '', 'target_time': 2}], "
+                            "'completed_tasks': []}")));
     }
 
     // Filing the day on its own is as exactly-once as the wrap-up: what it filed leaves the

@@ -263,8 +263,8 @@ private slots:
         app.select_queue_row(0);
         app->start_button->click();
         app.add("D", "d", "4");
-        const std::vector<Task> with_a_last{{"B", "b", 2}, {"C", "c", 3}, {"D", "d", 4},
-                                            {"A", "a", 1}};
+        const std::vector<Task> with_a_last{
+            {"B", "b", 2}, {"C", "c", 3}, {"D", "d", 4}, {"A", "a", 1}};
         const auto while_active = SavedState::read(f.home.saved_state().value_or(""));
         QVERIFY(while_active.ok());
         QVERIFY(while_active.value().to_do_list == with_a_last);
