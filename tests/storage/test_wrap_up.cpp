@@ -299,6 +299,24 @@ private slots:
         QCOMPARE(app->completed_tasks, (std::vector<std::string>{"old", summary_a}));
     }
 
+    // What stands in the way of the record is what the message names, not the history's
+    // folder; nothing is filed.
+    void a_folder_at_the_records_place_is_named() {
+        TestHome home;
+        QVERIFY(QDir(home.path()).mkpath(".kelvoth-wrap-up.json/inside"));
+        AppUnderTest app(home);
+        complete(app, "A", "x", "5", 90);
+        const Bytes saved_before = home.saved_state();
+        app->wrap_up_button->click();
+        QVERIFY(expect_one_box(*app.messages));
+        const auto& box = app.messages->boxes.front();
+        QCOMPARE(box.title, QString("Wrap-up Failed"));
+        QVERIFY2(box.text.contains(record_path(home)), qPrintable(box.text));
+        QVERIFY(!home.history());
+        QCOMPARE(home.saved_state(), saved_before);
+        QCOMPARE(app->completed_listbox->rows(), QStringList{summary_a});
+    }
+
     // A hand-edited history holding more than arrays of texts is filed into all the same:
     // every other value goes back out as it was, in the written form.
     void carries_what_else_the_history_holds() {
