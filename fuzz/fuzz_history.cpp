@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     auto history = History::read(bytes);
     const auto text = history_text(bytes);
-    // The window shows a narrower shape, never a wider one.
-    FUZZ_CHECK(!text.ok() || history.ok());
+    // The window never shows less than the wrap-up accepts.
+    FUZZ_CHECK(!history.ok() || text.ok());
     const auto in_place = file_in_written_form(bytes, "2026-12-15", summaries);
     if (!history.ok()) {
         FUZZ_CHECK(!history.error().empty());

@@ -166,64 +166,92 @@ std::optional<std::string> file_in_written_form(std::string_view bytes, std::str
 
 namespace {
 
-// Hands on dates and summaries of an object of arrays of texts, refusing anything else with
-// what stands where.
+// Hands on dates and summaries of an object of arrays of texts, and any other value under a
+// date, or within a date's list, in the written form; refuses a document that is not an object.
 class ShownHistoryReader final : public JsonHandler {
 public:
     explicit ShownHistoryReader(HistoryVisitor& visitor)
         : visitor_(visitor) {}
 
     bool begin_object() override {
-        if (at_ == At::document)
-            return at_ = At::date, true;
-        return misplaced("an object");
+        if (odd_ || at_ != At::document)
+            return odd([](JsonHandler& h) { return h.begin_object(); });
+        at_ = At::date;
+        return true;
     }
     bool name(std::string& name) override {
+        if (odd_)
+            return odd([&name](JsonHandler& h) { return h.name(name); });
         date_ = std::move(name);
         visitor_.date(date_);
         at_ = At::value;
         return true;
     }
-    bool end_object() override { return true; }
+    bool end_object() override {
+        return !odd_ || odd([](JsonHandler& h) { return h.end_object(); });
+    }
     bool begin_array() override {
-        if (at_ != At::value)
-            return misplaced("an array");
+        if (odd_ || at_ == At::summaries)
+            return odd([](JsonHandler& h) { return h.begin_array(); });
+        if (at_ == At::document)
+            return not_an_object();
         at_ = At::summaries;
-        entries_ = 0;
         return true;
     }
     bool end_array() override {
+        if (odd_)
+            return odd([](JsonHandler& h) { return h.end_array(); });
         at_ = At::date;
         return true;
     }
     bool text(std::string& text) override {
-        if (at_ != At::summaries)
-            return misplaced("a text");
-        ++entries_;
-        visitor_.summary(text);
-        return true;
+        if (!odd_ && at_ == At::summaries) {
+            visitor_.summary(text);
+            return true;
+        }
+        return odd([&text](JsonHandler& h) { return h.text(text); });
     }
-    bool number(const JsonNumber&) override { return misplaced("a number"); }
-    bool boolean(bool value) override { return misplaced(value ? "true" : "false"); }
-    bool null() override { return misplaced("null"); }
+    bool number(const JsonNumber& number) override {
+        return odd([&number](JsonHandler& h) { return h.number(number); });
+    }
+    bool boolean(bool value) override {
+        return odd([value](JsonHandler& h) { return h.boolean(value); });
+    }
+    bool null() override {
+        return odd([](JsonHandler& h) { return h.null(); });
+    }
 
 private:
     enum class At { document, date, value, summaries };
 
-    bool misplaced(const std::string& kind) {
-        switch (at_) {
-        case At::document: return refuse("its content is not a JSON object");
-        case At::value: return refuse(not_an_array(date_, kind));
-        default:
-            return refuse("entry " + std::to_string(entries_ + 1) + " under " +
-                          quoted_for_message(date_) + " is not a text: it is " + kind);
+    // Writes the event into the odd value being read, begun here if none is, and hands the
+    // value on once it is whole.
+    template <typename Event> bool odd(Event event) {
+        if (!odd_) {
+            if (at_ == At::document)
+                return not_an_object();
+            odd_text_.clear();
+            odd_whole_date_ = at_ == At::value;
+            odd_.emplace(odd_text_);
         }
+        if (!event(*odd_))
+            return false;
+        if (odd_->depth() > 0)
+            return true;
+        odd_.reset();
+        visitor_.odd_value(odd_text_, odd_whole_date_);
+        if (odd_whole_date_)
+            at_ = At::date;
+        return true;
     }
+    bool not_an_object() { return refuse("its content is not a JSON object"); }
 
     HistoryVisitor& visitor_;
     At at_ = At::document;
     std::string date_;
-    std::size_t entries_ = 0;
+    std::optional<WrittenForm> odd_;
+    std::string odd_text_;
+    bool odd_whole_date_ = false;
 };
 
 } // namespace
@@ -242,6 +270,7 @@ HistoryText::HistoryText(Breaks breaks, std::function<void(std::string_view)> ta
 }
 
 void HistoryText::date(std::string_view date) {
+    date_ = date;
     if (any_date_)
         piece_ += breaks_.date_end; // the previous date's empty line
     any_date_ = true;
@@ -256,6 +285,33 @@ void HistoryText::summary(std::string_view summary) {
     piece_ += summary;
     piece_ += breaks_.line;
     hand_on_if_full();
+}
+
+void HistoryText::odd_value(std::string_view written, bool whole_date) {
+    piece_ += whole_date ? "  " : "  - ";
+    piece_ += written;
+    piece_ += breaks_.line;
+    ++odd_values_;
+    if (odd_dates_.empty() || odd_dates_.back() != date_)
+        odd_dates_.push_back(date_);
+    hand_on_if_full();
+}
+
+std::string HistoryText::odd_values_notice() const {
+    if (odd_values_ == 0)
+        return {};
+    // A hand-edited file may hold many: name a few dates, count the rest.
+    constexpr std::size_t dates_named = 5;
+    std::string notice = odd_values_ == 1
+                             ? "1 value is not a summary and is shown as the file holds it"
+                             : std::to_string(odd_values_) +
+                                   " values are not summaries and are shown as the file holds them";
+    notice += odd_dates_.size() == 1 ? ", under the date " : ", under the dates ";
+    for (std::size_t i = 0; i < std::min(dates_named, odd_dates_.size()); ++i)
+        notice += (i == 0 ? "" : ", ") + quoted_for_message(odd_dates_[i]);
+    if (odd_dates_.size() > dates_named)
+        notice += " and " + std::to_string(odd_dates_.size() - dates_named) + " more";
+    return notice + ".";
 }
 
 void HistoryText::finish() {
@@ -279,5 +335,7 @@ Result<std::string> history_text(std::string_view bytes) {
     if (auto read = visit_history(source, builder); !read.ok())
         return Failure{read.error()};
     builder.finish();
+    if (const std::string notice = builder.odd_values_notice(); !notice.empty())
+        return notice + "\n\n" + text;
     return text;
 }

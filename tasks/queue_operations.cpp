@@ -24,9 +24,19 @@ EntryId entry_id_of(const QListWidgetItem* row) {
     return row->data(entry_id_role).value<EntryId>();
 }
 
-// The longest name or description a task takes, as many characters as the fields used to
-// hold before they cut a longer text short without a word.
+// The longest name or description a task takes, in characters as a user counts them. A longer
+// text costs every paint of the lists and the history window's layout dearly (a million
+// characters: a third of a second for each paint of the queue, a minute to open the history).
 constexpr qsizetype max_text_length = 32767;
+
+// Characters as a user counts them: a pair of UTF-16 surrogates (an emoji, say) is one.
+qsizetype character_count(const QString& text) {
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!(i > 0 && text[i].isLowSurrogate() && text[i - 1].isHighSurrogate()))
+            ++count;
+    return count;
+}
 
 // A refusal of a text too long for a task, naming the field that holds it.
 struct TooLong {
@@ -37,7 +47,7 @@ struct TooLong {
 std::optional<TooLong> text_too_long(QLineEdit* to_do, QLineEdit* description) {
     for (const auto& [field, what] :
          {std::pair{to_do, "name"}, std::pair{description, "description"}}) {
-        const qsizetype length = field->text().size();
+        const qsizetype length = character_count(field->text());
         if (length <= max_text_length)
             continue;
         return TooLong{field,
@@ -63,14 +73,15 @@ void ToDoApp::add_to_do() {
         time_entry->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (const auto too_long = text_too_long(to_do_entry, description_entry)) {
-        report(MessageKind::Warning, QStringLiteral("Text Too Long"), too_long->text);
-        too_long->field->setFocus(Qt::OtherFocusReason);
-        return;
-    }
     if (to_do_list.size() >= max_tasks) {
         report(MessageKind::Warning, QStringLiteral("Queue Full"),
                QStringLiteral("Only %1 tasks are allowed in the queue.").arg(max_tasks));
+        return;
+    }
+    // After "Queue Full": a full queue is the problem to name, whatever the text.
+    if (const auto too_long = text_too_long(to_do_entry, description_entry)) {
+        report(MessageKind::Warning, QStringLiteral("Text Too Long"), too_long->text);
+        too_long->field->setFocus(Qt::OtherFocusReason);
         return;
     }
     Task task{to_do, description, *minutes};
