@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/clock.h"
+#include "app/file_chooser.h"
 #include "app/message_sink.h"
 #include "app/notifier.h"
 #include "app/random_choice.h"
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 // A clock that moves only when told: advance(90) is "90 seconds later" on both the
@@ -74,4 +76,25 @@ public:
 
     std::vector<Notice> notices;
     int withdrawals = 0;
+};
+
+// Answers file dialogs from a script instead of showing them: queue_answer(path) is the next
+// path chosen, queue_answer(std::nullopt) a cancel; with nothing queued it cancels. Every
+// question is recorded.
+class ScriptedFileChooser final : public FileChooser {
+public:
+    struct Question {
+        QString title;
+        QString suggested_path;
+        QString filter;
+    };
+
+    std::optional<QString> save_path(QWidget* parent, const QString& title,
+                                     const QString& suggested_path, const QString& filter) override;
+    void queue_answer(std::optional<QString> path) { answers_.push_back(std::move(path)); }
+
+    std::vector<Question> questions;
+
+private:
+    std::deque<std::optional<QString>> answers_;
 };
