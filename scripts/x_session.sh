@@ -30,6 +30,11 @@ x_session_end() {
     # The accessibility bus and its registry end with the session bus they were started on.
     [ -z "$bus_pid" ] || kill "$bus_pid" 2>/dev/null || true
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+    # Whatever else the caller started in the background ends too: a failing test must end,
+    # not wait for a window that never showed.
+    local others
+    others="$(jobs -p)"
+    [ -z "$others" ] || kill $others 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$work"
 }

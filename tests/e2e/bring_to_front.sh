@@ -68,7 +68,8 @@ on_x() {
     local window
     window="$(x_find_window '^KELVOTH - To-Do List App$' 20)"
     [ -n "$window" ] || fail "the main window did not appear on X"
-    "$other_window" "Another program" >"$work/other-x.log" 2>&1 &
+    # The suite runs with the offscreen platform; this window must be a real one on X.
+    QT_QPA_PLATFORM=xcb "$other_window" "Another program" >"$work/other-x.log" 2>&1 &
     local other_pid=$!
     local other
     other="$(x_find_window '^Another program$' 20)"
@@ -79,13 +80,13 @@ on_x() {
 
     # The id of a launch now, with the X server's time of it: milliseconds since it started.
     local now_ms=$(($(date +%s%N) / 1000000))
-    second_start "$home" DESKTOP_STARTUP_ID="kelvoth-test-$$_TIME$((now_ms - started_ms))"
+    second_start "$home" QT_QPA_PLATFORM=xcb DESKTOP_STARTUP_ID="kelvoth-test-$$_TIME$((now_ms - started_ms))"
     wait_for "KELVOTH's window to become active on X" 10 is_active "$window"
     echo "PASS: on X, a second start with a startup id activates the running window"
 
     xdotool windowactivate --sync "$other"
     wait_for "the other window to be active again" 10 is_active "$other"
-    second_start "$home"
+    second_start "$home" QT_QPA_PLATFORM=xcb
     wait_for "KELVOTH's window to become active without a startup id" 10 is_active "$window"
     echo "PASS: on X, a second start without one activates it too"
     kill "$app_pid" "$other_pid" "$bus_pid"
