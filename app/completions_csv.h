@@ -9,7 +9,8 @@
 #include <string_view>
 
 // The history's readable summaries as CSV, built as the file streams by: the header, then a
-// record per summary in file order. Summaries not in the written form are left out.
+// record per summary in file order. Summaries not in the written form, and values of
+// another kind in their places, are left out.
 class CompletionsCsv final : public HistoryVisitor {
 public:
     CompletionsCsv();

@@ -166,49 +166,88 @@ std::optional<std::string> file_in_written_form(std::string_view bytes, std::str
 
 namespace {
 
-// Hands on dates and summaries of an object of arrays of texts, refusing anything else with
-// what stands where.
+// Hands on dates and summaries of an object of arrays of texts. Anything else where a date's
+// array or a summary would stand is refused with what stands where, or, for a reader that
+// takes them, written out and handed on as an odd value.
 class ShownHistoryReader final : public JsonHandler {
 public:
-    explicit ShownHistoryReader(HistoryVisitor& visitor)
-        : visitor_(visitor) {}
+    ShownHistoryReader(HistoryVisitor& visitor, OddValues odd_values)
+        : visitor_(visitor)
+        , odd_values_(odd_values) {}
 
     bool begin_object() override {
-        if (at_ == At::document)
+        if (at_ == At::document && !in_odd_value())
             return at_ = At::date, true;
-        return misplaced("an object");
+        return odd("an object", [](WrittenForm& form) { return form.begin_object(); });
     }
     bool name(std::string& name) override {
+        if (in_odd_value())
+            return odd_form_.name(name);
         date_ = std::move(name);
         visitor_.date(date_);
         at_ = At::value;
         return true;
     }
-    bool end_object() override { return true; }
-    bool begin_array() override {
-        if (at_ != At::value)
-            return misplaced("an array");
-        at_ = At::summaries;
-        entries_ = 0;
+    bool end_object() override {
+        if (in_odd_value())
+            return odd("", [](WrittenForm& form) { return form.end_object(); });
         return true;
     }
+    bool begin_array() override {
+        if (at_ == At::value && !in_odd_value()) {
+            at_ = At::summaries;
+            entries_ = 0;
+            return true;
+        }
+        return odd("an array", [](WrittenForm& form) { return form.begin_array(); });
+    }
     bool end_array() override {
+        if (in_odd_value())
+            return odd("", [](WrittenForm& form) { return form.end_array(); });
         at_ = At::date;
         return true;
     }
     bool text(std::string& text) override {
-        if (at_ != At::summaries)
-            return misplaced("a text");
-        ++entries_;
-        visitor_.summary(text);
-        return true;
+        if (at_ == At::summaries && !in_odd_value()) {
+            ++entries_;
+            visitor_.summary(text);
+            return true;
+        }
+        return odd("a text", [&text](WrittenForm& form) { return form.text(text); });
     }
-    bool number(const JsonNumber&) override { return misplaced("a number"); }
-    bool boolean(bool value) override { return misplaced(value ? "true" : "false"); }
-    bool null() override { return misplaced("null"); }
+    bool number(const JsonNumber& number) override {
+        return odd("a number", [&number](WrittenForm& form) { return form.number(number); });
+    }
+    bool boolean(bool value) override {
+        return odd(value ? "true" : "false",
+                   [value](WrittenForm& form) { return form.boolean(value); });
+    }
+    bool null() override {
+        return odd("null", [](WrittenForm& form) { return form.null(); });
+    }
 
 private:
     enum class At { document, date, value, summaries };
+
+    bool in_odd_value() const { return odd_form_.depth() > 0; }
+
+    // A value of `kind` where none belongs, or the next part of one: refused, or written out
+    // and, once whole, handed on.
+    template <typename Write> bool odd(const std::string& kind, Write write) {
+        if (!in_odd_value() && (at_ == At::document || odd_values_ == OddValues::refuse))
+            return misplaced(kind);
+        write(odd_form_);
+        if (in_odd_value())
+            return true;
+        const bool whole_date = at_ == At::value;
+        if (whole_date)
+            at_ = At::date;
+        else
+            ++entries_;
+        visitor_.odd_value(odd_written_, whole_date);
+        odd_written_.clear();
+        return true;
+    }
 
     bool misplaced(const std::string& kind) {
         switch (at_) {
@@ -221,15 +260,18 @@ private:
     }
 
     HistoryVisitor& visitor_;
+    OddValues odd_values_;
     At at_ = At::document;
     std::string date_;
     std::size_t entries_ = 0;
+    std::string odd_written_;
+    WrittenForm odd_form_{odd_written_};
 };
 
 } // namespace
 
-Result<void> visit_history(ByteSource& source, HistoryVisitor& visitor) {
-    ShownHistoryReader reader(visitor);
+Result<void> visit_history(ByteSource& source, HistoryVisitor& visitor, OddValues odd_values) {
+    ShownHistoryReader reader(visitor, odd_values);
     return read_json(source, reader);
 }
 

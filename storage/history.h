@@ -42,7 +42,8 @@ std::optional<std::string> file_in_written_form(std::string_view bytes, std::str
                                                 const std::vector<std::string>& summaries);
 
 // The file as the history window shows it: only an object whose every member is an array of
-// texts. Is handed the dates, each followed by its summaries, in file order.
+// texts. Is handed the dates, each followed by its summaries, in file order; and, when the
+// reading hands them on, the values of another kind in their places.
 class HistoryVisitor {
 public:
     virtual ~HistoryVisitor() = default;
@@ -51,14 +52,20 @@ public:
     // A value that is not a text where a summary would stand (whole_date false), or not an
     // array where a date's summaries would (true), in the written form.
     virtual void odd_value(std::string_view written, bool whole_date) {
-        (void)written; // a reader that refuses such values never calls this
+        (void)written; // a reading that refuses such values never calls this
         (void)whole_date;
     }
 };
 
+// What a value of another kind under a date does to the reading: stops it, as the history
+// window shows only what it can show as written; or is handed to the visitor, for readers that
+// count such values and carry on. A content that is not an object is refused either way.
+enum class OddValues { refuse, hand_on };
+
 // Reads the file for showing. A refusal says which date holds what; whatever the visitor was
 // handed before it is then to be dropped.
-Result<void> visit_history(ByteSource& source, HistoryVisitor& visitor);
+Result<void> visit_history(ByteSource& source, HistoryVisitor& visitor,
+                           OddValues odd_values = OddValues::refuse);
 
 // The history's text: for each date "2026-12-15:", a line break, "  - <summary>" and a line
 // break for each summary, and one empty line. Built as the file is read and handed on in

@@ -406,15 +406,17 @@ private slots:
         AppUnderTest app(home);
         EstimatesWindow* window = open_estimates(app);
         QVERIFY(window);
-        // visit_history still refuses such a file, and the window then shows its reason; once
-        // it hands the values to odd_value instead, this passes as an unexpected pass, and the
-        // expected failure is to be removed.
-        QEXPECT_FAIL("",
-                     "visit_history refuses values that are not texts instead of handing "
-                     "them to HistoryVisitor::odd_value",
-                     Abort);
         QCOMPARE(window->headline()->text(),
                  five_tasks_headline + "\n4 summaries could not be read and are left out.");
+        QVERIFY(window->period_chart()->isVisible());
+        // The export leaves them out too, and writes the rest.
+        const QString path = QDir(home.path()).filePath("tasks.csv");
+        app.files->queue_answer(path);
+        window->export_button()->click();
+        QVERIFY(app.messages->boxes.empty());
+        const auto csv = read_bytes(path);
+        QVERIFY(csv);
+        QCOMPARE(std::count(csv->begin(), csv->end(), '\n'), 6);
     }
 
     void opens_without_a_history_file() {

@@ -45,14 +45,18 @@ public:
         days.emplace_back(date, std::vector<std::string>{});
     }
     void summary(std::string_view summary) override { days.back().second.emplace_back(summary); }
+    // Marked in the date's list, so that its place among the summaries shows.
+    void odd_value(std::string_view written, bool whole_date) override {
+        days.back().second.push_back((whole_date ? "date holds " : "odd ") + std::string(written));
+    }
 
     Days days;
 };
 
-Result<Days> shown_days(std::string_view bytes) {
+Result<Days> shown_days(std::string_view bytes, OddValues odd_values = OddValues::refuse) {
     RecordingVisitor visitor;
     BytesInMemory source(bytes);
-    if (auto read = visit_history(source, visitor); !read.ok())
+    if (auto read = visit_history(source, visitor, odd_values); !read.ok())
         return Failure{read.error()};
     return visitor.days;
 }
@@ -329,6 +333,30 @@ private slots:
         QCOMPARE(history.ok(), wrap_up_reads_it);
         if (!history.ok())
             QCOMPARE(history.error(), shown.error());
+        // A reading that takes values of another kind refuses only what the wrap-up refuses.
+        const auto counted = shown_days(bytes_of(bytes), OddValues::hand_on);
+        QCOMPARE(counted.ok(), wrap_up_reads_it);
+        if (!counted.ok())
+            QCOMPARE(counted.error(), shown.error());
+    }
+
+    // Handed on, each value of another kind comes whole, in the written form, in its place
+    // among the dates and summaries, and the reading carries on after it.
+    void hands_on_values_of_another_kind() {
+        const auto read = shown_days(
+            R"({"2026-12-14":"a","2026-12-15":["s",1,["x",{"k":[true,null]}],"t",-1.50,{}],)"
+            R"("2026-12-16":{"a":{"b":[]}},"2026-12-17":null,"2026-12-18":[],"2026-12-19":["u"]})",
+            OddValues::hand_on);
+        QVERIFY2(read.ok(), read.error().c_str());
+        const Days expected{
+            {"2026-12-14", {"date holds \"a\""}},
+            {"2026-12-15",
+             {"s", "odd 1", R"(odd ["x", {"k": [true, null]}])", "t", "odd -1.5", "odd {}"}},
+            {"2026-12-16", {R"(date holds {"a": {"b": []}})"}},
+            {"2026-12-17", {"date holds null"}},
+            {"2026-12-18", {}},
+            {"2026-12-19", {"u"}}};
+        QCOMPARE(read.value(), expected);
     }
 
     void files_summaries_by_date() {
