@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -90,7 +91,16 @@ void EstimatesWindow::fit_over(const QWidget* owner) {
     int height = layout()->sizeHint().height();
     if (layout()->hasHeightForWidth())
         height = std::max(height, layout()->heightForWidth(width));
-    resize(width, std::max(height, 200));
+    QSize size(width, std::max(height, 200));
+    // On a small screen, or at a large scale, the charts give up room so that the buttons
+    // stay on the screen; the frame the window system adds is taken to be like the owner's.
+    if (const QScreen* screen = owner->screen()) {
+        const QSize room =
+            screen->availableGeometry().size() - (owner->frameGeometry().size() - owner->size());
+        setMinimumSize(minimumSizeHint().boundedTo(room));
+        size = size.boundedTo(room);
+    }
+    resize(size);
     centre_over(this, owner);
 }
 

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWindow>
 
@@ -488,6 +489,14 @@ private slots:
         QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
         QCOMPARE(window->windowHandle()->transientParent(), app->root->windowHandle());
         QVERIFY(window->screen()->availableGeometry().contains(window->frameGeometry()));
+        // Centred over the main window, as far as the screen lets it be.
+        const QRect room = window->screen()->availableGeometry();
+        const QPoint owner_centre = app->root->frameGeometry().center();
+        const QRect frame = window->frameGeometry();
+        if (frame.top() > room.top() && frame.bottom() < room.bottom())
+            QVERIFY(std::abs(frame.center().y() - owner_centre.y()) <= 1);
+        if (frame.left() > room.left() && frame.right() < room.right())
+            QVERIFY(std::abs(frame.center().x() - owner_centre.x()) <= 1);
 
         // Top to bottom: the headline, the period chart, the scatter, the buttons.
         const auto top = [&window](QWidget* widget) {
@@ -504,6 +513,28 @@ private slots:
         delete_closed_windows();
         QVERIFY(!history);
         QVERIFY(window && window->isVisible());
+    }
+
+    // The offscreen screen is 800 by 800: at twice the font the window would be taller than
+    // that, and it opens on the screen, its buttons whole, the charts giving up room.
+    void on_a_small_screen_the_buttons_stay_within_reach() {
+        const QFont font = QApplication::font();
+        QFont larger = font;
+        larger.setPointSizeF(font.pointSizeF() * 2);
+        QApplication::setFont(larger);
+        const auto restore = qScopeGuard([&font] { QApplication::setFont(font); });
+        TestHome home;
+        home.write_history(history_of({{"2026-12-15", five_tasks()}}));
+        AppUnderTest app(home);
+        EstimatesWindow* window = open_estimates(app);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QRect room = window->screen()->availableGeometry();
+        QVERIFY(window->sizeHint().height() > room.height());
+        QVERIFY(room.contains(window->frameGeometry()));
+        for (QPushButton* button : {window->export_button(), window->close_button()})
+            QVERIFY(
+                window->rect().contains(QRect(button->mapTo(window, QPoint()), button->size())));
     }
 
     void each_press_opens_a_new_window_and_escape_closes_only_it() {
