@@ -5,6 +5,7 @@
 //   two run in turn, round by round, each timed from its press to the new window's first
 //   paint (the probes report both), on X and offscreen, with callgrind's instructions for the
 //   same stretch
+//   repainting the open window, a hundred years against ten
 //   the peak memory of opening it on ten and a hundred years, above the same window on no
 //   history file, per byte of the file (whole processes)
 #include "app/estimates_window.h"
@@ -60,6 +61,39 @@ void estimates_window(benchmark::State& state) {
         close_windows_except(&window);
     }
     samples.report(state);
+}
+
+// Drawing the open window again, as a covered window is uncovered or a theme changes: its
+// charts draw periods and cells, whatever the number of tasks behind them, so that a hundred
+// years repaint as fast as ten. Argument 10 or 100: the years of history.
+void estimates_repaint(benchmark::State& state) {
+    const HistoryHome& history = state.range(0) == 100 ? run_data().century : run_data().ten_years;
+    auto messages = std::make_shared<RecordingMessages>();
+    QWidget window;
+    const Services services = bench_services(history.home, messages);
+    ToDoApp app(&window, services);
+    if (!show_and_paint(window)) {
+        state.SkipWithError("the main window was never painted");
+        return;
+    }
+    NewWindowPaint watch(&window);
+    EstimatesWindow* estimates =
+        open_estimates_window(&window, {app.historical_file_name,
+                                        {app.historical_file_name, app.file_name},
+                                        messages,
+                                        services.files});
+    if (!process_until([&watch] { return watch.painted; }) || !messages->boxes.empty()) {
+        state.SkipWithError("the Estimates window was not painted, or showed an error");
+        return;
+    }
+    Samples samples;
+    for (auto _ : state) {
+        samples.start();
+        estimates->repaint();
+        samples.stop(state);
+    }
+    samples.report(state);
+    close_windows_except(&window);
 }
 
 const std::vector<std::pair<std::string, std::string>> opening_pairs = {{"estimates", "history"}};
@@ -184,6 +218,12 @@ BENCHMARK(estimates_window)
     ->Unit(benchmark::kMillisecond)
     ->Arg(100)
     ->Iterations(3);
+BENCHMARK(estimates_repaint)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(10)
+    ->Arg(100)
+    ->Iterations(60);
 BENCHMARK(estimates_opening_x)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(estimates_opening_offscreen)
     ->UseManualTime()

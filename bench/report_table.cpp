@@ -210,6 +210,8 @@ void print_estimates(const CollectingReporter& reporter, Verdicts& verdicts) {
                      "estimates_window/10/", "history_window/10/", 1.0, false, verdicts);
     print_timed_pair(reporter, "Estimates window, a hundred years, vs the history window",
                      "estimates_window/100/", "history_window/100/", 1.0, false, verdicts);
+    print_timed_pair(reporter, "Estimates window repaint, a hundred years vs ten",
+                     "estimates_repaint/100/", "estimates_repaint/10/", 1.25, true, verdicts);
     print_estimates_opening(reporter, "estimates_opening_x",
                             "X: Estimates vs history window, ten years, rounds", verdicts);
     print_estimates_opening(reporter, "estimates_opening_offscreen",
