@@ -595,7 +595,8 @@ private slots:
         QVERIFY(estimates && close);
         QCOMPARE(history->size(), QSize(500, 400));
         QCOMPARE(estimates->geometry().center().y(), close->geometry().center().y());
-        QVERIFY(estimates->geometry().right() < close->geometry().left());
+        QVERIFY(estimates->geometry().right() + 4 < close->geometry().left());
+        QCOMPARE(estimates->size(), estimates->sizeHint());
         QVERIFY(std::abs(close->geometry().center().x() - history->width() / 2) <= 1);
         QCOMPARE(close->size(), close->sizeHint());
         QVERIFY(history_text_area(history)->geometry().bottom() < close->geometry().top());
