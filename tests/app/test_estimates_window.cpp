@@ -659,6 +659,54 @@ private slots:
         QVERIFY(targets[1].height() > image.height() / 4);
     }
 
+    // Above the bars, each period's ratio is a mark on a logarithmic scale around the dashed
+    // "on target" level: half as much again as far above it as two thirds are below, a
+    // period on target on it. The period without tasks has no mark.
+    void ratio_marks_stand_about_the_on_target_level() {
+        PeriodChart chart;
+        chart.set_periods({period("2026-11-23", 40, 60), period("2026-11-30", 0, 0),
+                           period("2026-12-07", 60, 40), period("2026-12-14", 40, 40)},
+                          PeriodLength::week);
+        const QImage image = grabbed(chart, QSize(480, 300));
+        const ChartColours colours(chart.palette());
+        const QList<Bar> targets = bars_of(image, colours.target);
+        QCOMPARE(targets.size(), 3);
+        int bars_top = image.height();
+        for (const Bar& bar : targets)
+            bars_top = std::min(bars_top, bar.top);
+        // The level: the row above the bars with the most of the axis colour (the dashes).
+        int level = -1, most = 0;
+        for (int y = 0; y < bars_top; ++y) {
+            int count = 0;
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixelColor(x, y) == colours.axis;
+            if (count > most)
+                most = count, level = y;
+        }
+        QVERIFY(most > image.width() / 4);
+        // A mark: the rows of ink down the column where a period's two bars meet, below the
+        // legend and above the bars.
+        const int below_legend = QFontMetrics(chart.font()).height() + 6;
+        const auto mark = [&](int column) -> std::optional<double> {
+            QList<int> rows;
+            for (int y = below_legend; y < bars_top; ++y)
+                if (image.pixelColor(column, y) == colours.ink)
+                    rows << y;
+            if (rows.isEmpty())
+                return std::nullopt;
+            return (rows.front() + rows.back()) / 2.0;
+        };
+        const auto above = mark(targets[0].right + 1);
+        const auto below = mark(targets[1].right + 1);
+        const auto on = mark(targets[2].right + 1);
+        QVERIFY(above && below && on);
+        QVERIFY(*above < level - 5);
+        QVERIFY(std::abs((level - *above) - (*below - level)) <= 1.5);
+        QVERIFY(std::abs(*on - level) <= 1.5);
+        const double empty_week = (targets[0].right + targets[1].right) / 2.0 + 1;
+        QVERIFY(!mark(static_cast<int>(std::lround(empty_week))));
+    }
+
     // At twice the scale the same bars are twice as wide and high, their edges whole device
     // pixels: no colour between a bar's and the ground's along them.
     void period_bars_are_crisp_at_twice_the_scale() {
