@@ -19,7 +19,7 @@ Result<std::string> completions_csv(const QString& path) {
         return Failure{file.error()};
     CompletionsCsv csv;
     if (file.value()->exists())
-        if (auto read = visit_history(*file.value(), csv, OddValues::hand_on); !read.ok())
+        if (auto read = visit_history(*file.value(), csv); !read.ok())
             return Failure{read.error()};
     return csv.take();
 }

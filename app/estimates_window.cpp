@@ -120,7 +120,7 @@ Result<void> EstimatesWindow::show_estimates() {
         return {};
     }
     EstimatesReader reader;
-    if (auto read = visit_history(*file.value(), reader, OddValues::hand_on); !read.ok())
+    if (auto read = visit_history(*file.value(), reader); !read.ok())
         return read;
     show_reading(reader.finish());
     return {};

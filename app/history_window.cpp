@@ -74,8 +74,15 @@ Result<void> HistoryWindow::show_history(const QString& path) {
         cursor.insertText(QString::fromUtf8(piece.data(), qsizetype(piece.size())));
     });
     auto read = visit_history(*file.value(), text);
-    if (read.ok())
+    if (read.ok()) {
         text.finish();
+        // Known only once the whole file is read: the line above the dates that says which
+        // values are shown as the file holds them.
+        if (const std::string notice = text.odd_values_notice(); !notice.empty()) {
+            cursor.setPosition(0);
+            cursor.insertText(QString::fromStdString(notice) + QStringLiteral("\u2028\u2029"));
+        }
+    }
     cursor.endEditBlock();
     if (!read.ok())
         document->clear();

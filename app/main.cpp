@@ -30,7 +30,12 @@ int main(int argc, char* argv[]) {
 
     Services services = Services::system();
     const SingleInstance instance(services.home_directory);
-    switch (instance.outcome()) {
+    SingleInstance::Outcome outcome = instance.outcome();
+    // A lock file deleted while a copy runs lets the next one take the lock anew; the running
+    // copy still holds its name on the session bus.
+    if (outcome == SingleInstance::Outcome::first_copy && another_copy_on_the_bus())
+        outcome = SingleInstance::Outcome::another_copy_running;
+    switch (outcome) {
     case SingleInstance::Outcome::first_copy: break;
     case SingleInstance::Outcome::another_copy_running:
         // Leave both files alone: the running copy owns them.

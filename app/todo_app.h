@@ -4,6 +4,7 @@
 #include "app/shared_selection.h"
 #include "storage/file_io.h"
 #include "storage/saved_state.h"
+#include "storage/wrap_up_record.h"
 #include "tasks/task.h"
 #include "tasks/task_queue.h"
 
@@ -128,12 +129,18 @@ private:
 
     // The steps of load_tasks, save_tasks and wrap_up (storage/).
     std::optional<SavedState> finish_interrupted_wrap_up();
+    std::optional<SavedState> bring_saved_state_up_to_date(const WrapUpRecord& record,
+                                                           const Result<FileContent>& saved);
     void set_aside_unreadable_saved_state(const std::string& reason);
     Result<void> write_saved_state();
+    std::vector<Task> saved_tasks() const;
+    Result<std::optional<QString>> keep_if_changed_elsewhere(const Displaced& displaced,
+                                                             bool rewritten_in_place);
     Result<std::optional<QString>> keep_version_changed_elsewhere();
+    Result<void> file_the_day();
     Result<FileContent> file_completed_in_history(); // the history as it was before
     void undo_wrap_up(const FileContent& history_before, std::vector<std::string> filed,
-                      const QStringList& shown, const std::string& reason);
+                      const std::string& reason);
     QString file_stamp() const;
 
     void report(MessageKind kind, const QString& title, const QString& text);

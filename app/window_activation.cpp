@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QFileInfo>
 #include <QThread>
 #include <QWidget>
 
@@ -81,6 +82,19 @@ void bring_to_front(QWidget* window, const QVariantMap& platform_data) {
         return;
     }
     window->activateWindow();
+}
+
+bool another_copy_on_the_bus() {
+    // A session bus is named in the environment, or stands where systemd puts it; otherwise
+    // asking would start one of its own (D-Bus's autolaunch on X).
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
+        (runtime.isEmpty() || !QFileInfo(runtime + QStringLiteral("/bus")).exists()))
+        return false;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || service_name().isEmpty())
+        return false;
+    return bus.interface()->isServiceRegistered(service_name()).value();
 }
 
 bool bring_running_copy_to_front(const QVariantMap& platform_data) {

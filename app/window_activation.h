@@ -47,6 +47,10 @@ QVariantMap launch_platform_data();
 // one, a Wayland window is marked as wanting attention, which is all a compositor allows.
 void bring_to_front(QWidget* window, const QVariantMap& platform_data);
 
+// Whether another copy owns the program's name on the session bus: one that runs although its
+// lock file was deleted. Asks only a bus the environment names, never starting one.
+bool another_copy_on_the_bus();
+
 // Asks the running copy to bring its window to the front, handing on this start's
 // permission, and waiting a little for a copy that is still starting. False when no copy
 // answered (no session bus, or none registered).

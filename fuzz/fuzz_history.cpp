@@ -1,8 +1,8 @@
 // Whatever the history reader accepts, the writer turns into pure ASCII that reads back the
 // same and writes again unchanged; filing in place agrees byte for byte with reading, filing
-// and writing the long way; the window's reading never takes what the wrap-up's refuses, and
-// its text never fails to build; a reading that hands on values of another kind takes what
-// the wrap-up takes, and what it hands on is the whole file in its written form.
+// and writing the long way; the window's reading takes exactly what the wrap-up's takes, and
+// what it hands on (dates, summaries and values of another kind) is the whole file in its
+// written form.
 #include "fuzz/fuzz_checks.h"
 #include "storage/history.h"
 #include "storage/json_writer.h"
@@ -67,12 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     auto history = History::read(bytes);
     const auto text = history_text(bytes);
-    // The window shows a narrower shape, never a wider one.
-    FUZZ_CHECK(!text.ok() || history.ok());
+    // The window never shows less than the wrap-up accepts.
+    FUZZ_CHECK(!history.ok() || text.ok());
     const auto in_place = file_in_written_form(bytes, "2026-12-15", summaries);
     Rewriting rewriting;
     BytesInMemory source(bytes);
-    const bool handed_on = visit_history(source, rewriting, OddValues::hand_on).ok();
+    const bool handed_on = visit_history(source, rewriting).ok();
     FUZZ_CHECK(handed_on == history.ok());
     if (!history.ok()) {
         FUZZ_CHECK(!history.error().empty());

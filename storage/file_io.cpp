@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio> // renameat2
 #include <cstring>
 #include <utility>
 
@@ -18,11 +19,17 @@ std::string system_reason() { return std::strerror(errno); }
 
 std::string native(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+std::int64_t nanoseconds(const struct timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
 FileIdentity identity_of(const struct stat& status) {
-    return {true, static_cast<std::uint64_t>(status.st_dev),
-            static_cast<std::uint64_t>(status.st_ino), static_cast<std::uint64_t>(status.st_size),
-            static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
-                status.st_mtim.tv_nsec};
+    return {true,
+            static_cast<std::uint64_t>(status.st_dev),
+            static_cast<std::uint64_t>(status.st_ino),
+            static_cast<std::uint64_t>(status.st_size),
+            nanoseconds(status.st_mtim),
+            nanoseconds(status.st_ctim)};
 }
 
 // "a folder", "a named pipe": what stands at a path where a regular file belongs.
@@ -217,8 +224,9 @@ Result<Replacement> Replacement::write_aside(const QString& path, std::string_vi
     // file renamed over what it names.
     if (exists && !S_ISREG(old.st_mode))
         return Failure{"it cannot be written: " + not_a_file(old.st_mode)};
-    // One fixed name per file: a copy left by a killed save is the only thing there, and the
-    // next save of the same file clears it.
+    // One fixed name per file, in the folder of the file itself so that the rename stays
+    // atomic there: a copy left by a killed save is the only thing there, and the next save
+    // of the same file clears it.
     const std::string copy =
         folder_of(target.value()) + "/." + name_of(target.value()) + ".kelvoth-new";
     ::unlink(copy.c_str());
@@ -232,30 +240,73 @@ Result<Replacement> Replacement::write_aside(const QString& path, std::string_vi
     struct stat status{};
     if (written.ok() && ::fstat(fd, &status) != 0)
         written = Failure{system_reason()};
-    ::close(fd);
     if (!written.ok()) {
+        ::close(fd);
         ::unlink(copy.c_str());
         return Failure{"it cannot be written (" + written.error() + ")"};
     }
-    return Replacement(copy, target.value(), identity_of(status));
+    return Replacement(fd, copy, target.value(), identity_of(status));
 }
 
 Replacement::Replacement(Replacement&& other) noexcept
-    : copy_(std::exchange(other.copy_, std::string()))
+    : fd_(std::exchange(other.fd_, -1))
+    , copy_(std::exchange(other.copy_, std::string()))
     , target_(std::move(other.target_))
     , identity_(other.identity_) {}
 
 Replacement::~Replacement() {
     if (!copy_.empty())
         ::unlink(copy_.c_str());
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+// The copy is the file now: its identity as it stands there (a rename moves the change
+// time), and the rename made durable.
+void Replacement::placed() {
+    struct stat status{};
+    if (::fstat(fd_, &status) == 0)
+        identity_ = identity_of(status);
+    ::close(std::exchange(fd_, -1));
+    copy_.clear();
+    sync_folder(folder_of(target_));
 }
 
 Result<void> Replacement::put_in_place() {
     if (::rename(copy_.c_str(), target_.c_str()) != 0)
         return Failure{"it cannot be written (" + system_reason() + ")"};
-    copy_.clear();
-    sync_folder(folder_of(target_));
+    placed();
     return {};
+}
+
+Result<Replacement::Exchange> Replacement::exchange_in_place() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (::renameat2(AT_FDCWD, copy_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
+            // The old file now has the copy's name; the copy is the file.
+            struct stat old{};
+            const bool looked = ::lstat(copy_.c_str(), &old) == 0;
+            Displaced displaced{QFile::decodeName(QByteArray::fromStdString(copy_)),
+                                looked ? identity_of(old) : FileIdentity{}};
+            placed();
+            return Exchange{true, std::move(displaced)};
+        }
+        if (errno == EINVAL || errno == ENOSYS || errno == EPERM)
+            return Exchange{};
+        if (errno != ENOENT)
+            return Failure{"it cannot be written (" + system_reason() + ")"};
+        // Nothing there to exchange with: put in place, unless someone has just put a file
+        // there, which is then exchanged instead.
+        if (::renameat2(AT_FDCWD, copy_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) ==
+            0) {
+            placed();
+            return Exchange{true, std::nullopt};
+        }
+        if (errno == EINVAL || errno == ENOSYS || errno == EPERM)
+            return Exchange{};
+        if (errno != EEXIST)
+            return Failure{"it cannot be written (" + system_reason() + ")"};
+    }
+    return Failure{"it cannot be written: it keeps appearing and disappearing"};
 }
 
 Result<FileIdentity> replace_file(const QString& path, std::string_view bytes) {
@@ -268,15 +319,23 @@ Result<FileIdentity> replace_file(const QString& path, std::string_view bytes) {
 }
 
 Result<void> remove_file(const QString& path) {
-    const std::string file = native(path);
-    if (::unlink(file.c_str()) != 0 && errno != ENOENT)
+    auto file = file_behind_links(native(path));
+    if (!file.ok())
+        return Failure{"it cannot be removed: " + file.error()};
+    if (::unlink(file.value().c_str()) != 0 && errno != ENOENT)
         return Failure{"it cannot be removed (" + system_reason() + ")"};
-    sync_folder(folder_of(file));
+    sync_folder(folder_of(file.value()));
     return {};
 }
 
-Result<QString> move_aside(const QString& path, const QString& label, const QString& stamp) {
-    const QString base = path + "." + label + "-" + stamp;
+namespace {
+
+// Renames `from` to "<name>.<label>-<stamp>" beside `name` (or with "-2", "-3", ... when that
+// is taken), never over anything.
+Result<QString> rename_beside(const std::string& from, const std::string& name,
+                              const QString& label, const QString& stamp) {
+    const QString base =
+        QFile::decodeName(QByteArray::fromStdString(name)) + "." + label + "-" + stamp;
     for (int attempt = 1; attempt < 100; ++attempt) {
         const QString target = attempt == 1 ? base : base + "-" + QString::number(attempt);
         const std::string to = native(target);
@@ -285,11 +344,37 @@ Result<QString> move_aside(const QString& path, const QString& label, const QStr
             continue;
         // Renaming keeps the bytes and everything about the file; a copy is the fallback
         // when the folder allows no rename (the original then stays too).
-        if (::rename(native(path).c_str(), to.c_str()) == 0 || QFile::copy(path, target)) {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ||
+            (errno != EEXIST &&
+             QFile::copy(QFile::decodeName(QByteArray::fromStdString(from)), target))) {
             sync_folder(folder_of(to));
             return target;
         }
+        if (errno == EEXIST)
+            continue; // taken since it was looked at
         return Failure{"it could not be renamed (" + system_reason() + ")"};
     }
     return Failure{"too many kept copies stand beside it already"};
 }
+
+} // namespace
+
+Result<QString> move_aside(const QString& path, const QString& label, const QString& stamp) {
+    auto file = file_behind_links(native(path));
+    if (!file.ok())
+        return Failure{"it could not be kept aside: " + file.error()};
+    return rename_beside(file.value(), file.value(), label, stamp);
+}
+
+Result<QString> keep_aside(const Displaced& displaced, const QString& path, const QString& label,
+                           const QString& stamp) {
+    auto file = file_behind_links(native(path));
+    if (!file.ok())
+        return Failure{"it could not be kept aside: " + file.error()};
+    auto kept = rename_beside(native(displaced.path), file.value(), label, stamp);
+    if (kept.ok())
+        drop(displaced); // copied, where it could not be renamed
+    return kept;
+}
+
+void drop(const Displaced& displaced) { ::unlink(native(displaced.path).c_str()); }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,15 +19,22 @@
 constexpr std::size_t max_data_file_size = std::size_t{64} << 20;
 
 // Which file stands at a path, cheaply told apart from any other: a file replaced, changed
-// or touched since has another identity.
+// or touched since has another identity. The change time catches a rewrite that kept the
+// size and put the modification time back, which no program can do to the change time.
 struct FileIdentity {
     bool exists = false;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint64_t size = 0;
     std::int64_t modified_ns = 0;
+    std::int64_t changed_ns = 0;
 
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+    // The same file, not written since: the change time aside, which renaming it moves too.
+    bool same_file(const FileIdentity& other) const {
+        return exists == other.exists && device == other.device && inode == other.inode &&
+               size == other.size && modified_ns == other.modified_ns;
+    }
 };
 
 // What stands at a path now (through links). A path where nothing stands is not an error.
@@ -61,8 +69,15 @@ private:
     std::string buffer_;
 };
 
-// New content for a file, written beside it and synced to disk, not yet in its place. The
-// copy is removed unless put in place.
+// What stood at a file's path when a replacement took its place: kept under a temporary
+// name beside it, for the caller to look at and then keep aside or drop.
+struct Displaced {
+    QString path;          // where it is now
+    FileIdentity identity; // as it was, but for the change time the exchange moved
+};
+
+// New content for a file, written beside it (beside the file a link leads to) and synced to
+// disk, not yet in its place. The copy is removed unless put in place.
 class Replacement {
 public:
     // Fails, changing nothing, when the path (or the file a link at it leads to) exists and is
@@ -73,17 +88,29 @@ public:
     Replacement& operator=(Replacement&&) = delete;
     ~Replacement();
 
-    // The new file's identity, which it keeps in its place.
+    // The new file's identity: as written aside, and once in place as it stands there.
     const FileIdentity& identity() const { return identity_; }
     // Renames the copy over the file, atomically, and syncs the folder.
     Result<void> put_in_place();
+    // Exchanges the copy with whatever stands at the path in one atomic step, so that a
+    // version another program put there a moment before is never lost unseen: it is handed
+    // back. Where the file system cannot exchange, nothing is changed and says so; the
+    // caller then looks before it puts the copy in place.
+    struct Exchange {
+        bool done = false;                  // false: this file system cannot exchange
+        std::optional<Displaced> displaced; // none when nothing stood there
+    };
+    Result<Exchange> exchange_in_place();
 
 private:
-    Replacement(std::string copy, std::string target, FileIdentity identity)
-        : copy_(std::move(copy))
+    Replacement(int fd, std::string copy, std::string target, FileIdentity identity)
+        : fd_(fd)
+        , copy_(std::move(copy))
         , target_(std::move(target))
         , identity_(identity) {}
+    void placed();
 
+    int fd_;           // open until in place, for the identity it then has
     std::string copy_; // empty once in place
     std::string target_;
     FileIdentity identity_;
@@ -93,10 +120,18 @@ private:
 // was. A link keeps pointing at its file.
 Result<FileIdentity> replace_file(const QString& path, std::string_view bytes);
 
-// Removes the file and syncs its folder; nothing at the path is no error.
+// Removes the file (the one a link leads to; the link stays) and syncs its folder; nothing
+// at the path is no error.
 Result<void> remove_file(const QString& path);
 
 // Keeps a file by renaming it beside itself with `label` and `stamp` in the name
-// ("todo_data.json.unreadable-20261215-094500"), never over an existing file. Gives the new
-// path.
+// ("todo_data.json.unreadable-20261215-094500"), never over an existing file. Behind a link it
+// is the linked file that is kept, beside itself, and the link stays. Gives the new path.
 Result<QString> move_aside(const QString& path, const QString& label, const QString& stamp);
+
+// Keeps a displaced version the same way, under the name of the file it was displaced from.
+Result<QString> keep_aside(const Displaced& displaced, const QString& path, const QString& label,
+                           const QString& stamp);
+
+// Removes a displaced version that holds nothing to keep.
+void drop(const Displaced& displaced);

@@ -166,112 +166,98 @@ std::optional<std::string> file_in_written_form(std::string_view bytes, std::str
 
 namespace {
 
-// Hands on dates and summaries of an object of arrays of texts. Anything else where a date's
-// array or a summary would stand is refused with what stands where, or, for a reader that
-// takes them, written out and handed on as an odd value.
+// Hands on dates and summaries of an object of arrays of texts, and any other value under a
+// date, or within a date's list, in the written form; refuses a document that is not an object.
 class ShownHistoryReader final : public JsonHandler {
 public:
-    ShownHistoryReader(HistoryVisitor& visitor, OddValues odd_values)
-        : visitor_(visitor)
-        , odd_values_(odd_values) {}
+    explicit ShownHistoryReader(HistoryVisitor& visitor)
+        : visitor_(visitor) {}
 
     bool begin_object() override {
-        if (at_ == At::document && !in_odd_value())
-            return at_ = At::date, true;
-        return odd("an object", [](WrittenForm& form) { return form.begin_object(); });
+        if (odd_ || at_ != At::document)
+            return odd([](JsonHandler& h) { return h.begin_object(); });
+        at_ = At::date;
+        return true;
     }
     bool name(std::string& name) override {
-        if (in_odd_value())
-            return odd_form_.name(name);
+        if (odd_)
+            return odd([&name](JsonHandler& h) { return h.name(name); });
         date_ = std::move(name);
         visitor_.date(date_);
         at_ = At::value;
         return true;
     }
     bool end_object() override {
-        if (in_odd_value())
-            return odd("", [](WrittenForm& form) { return form.end_object(); });
-        return true;
+        return !odd_ || odd([](JsonHandler& h) { return h.end_object(); });
     }
     bool begin_array() override {
-        if (at_ == At::value && !in_odd_value()) {
-            at_ = At::summaries;
-            entries_ = 0;
-            return true;
-        }
-        return odd("an array", [](WrittenForm& form) { return form.begin_array(); });
+        if (odd_ || at_ == At::summaries)
+            return odd([](JsonHandler& h) { return h.begin_array(); });
+        if (at_ == At::document)
+            return not_an_object();
+        at_ = At::summaries;
+        return true;
     }
     bool end_array() override {
-        if (in_odd_value())
-            return odd("", [](WrittenForm& form) { return form.end_array(); });
+        if (odd_)
+            return odd([](JsonHandler& h) { return h.end_array(); });
         at_ = At::date;
         return true;
     }
     bool text(std::string& text) override {
-        if (at_ == At::summaries && !in_odd_value()) {
-            ++entries_;
+        if (!odd_ && at_ == At::summaries) {
             visitor_.summary(text);
             return true;
         }
-        return odd("a text", [&text](WrittenForm& form) { return form.text(text); });
+        return odd([&text](JsonHandler& h) { return h.text(text); });
     }
     bool number(const JsonNumber& number) override {
-        return odd("a number", [&number](WrittenForm& form) { return form.number(number); });
+        return odd([&number](JsonHandler& h) { return h.number(number); });
     }
     bool boolean(bool value) override {
-        return odd(value ? "true" : "false",
-                   [value](WrittenForm& form) { return form.boolean(value); });
+        return odd([value](JsonHandler& h) { return h.boolean(value); });
     }
     bool null() override {
-        return odd("null", [](WrittenForm& form) { return form.null(); });
+        return odd([](JsonHandler& h) { return h.null(); });
     }
 
 private:
     enum class At { document, date, value, summaries };
 
-    bool in_odd_value() const { return odd_form_.depth() > 0; }
-
-    // A value of `kind` where none belongs, or the next part of one: refused, or written out
-    // and, once whole, handed on.
-    template <typename Write> bool odd(const std::string& kind, Write write) {
-        if (!in_odd_value() && (at_ == At::document || odd_values_ == OddValues::refuse))
-            return misplaced(kind);
-        write(odd_form_);
-        if (in_odd_value())
+    // Writes the event into the odd value being read, begun here if none is, and hands the
+    // value on once it is whole.
+    template <typename Event> bool odd(Event event) {
+        if (!odd_) {
+            if (at_ == At::document)
+                return not_an_object();
+            odd_text_.clear();
+            odd_whole_date_ = at_ == At::value;
+            odd_.emplace(odd_text_);
+        }
+        if (!event(*odd_))
+            return false;
+        if (odd_->depth() > 0)
             return true;
-        const bool whole_date = at_ == At::value;
-        if (whole_date)
+        odd_.reset();
+        visitor_.odd_value(odd_text_, odd_whole_date_);
+        if (odd_whole_date_)
             at_ = At::date;
-        else
-            ++entries_;
-        visitor_.odd_value(odd_written_, whole_date);
-        odd_written_.clear();
         return true;
     }
-
-    bool misplaced(const std::string& kind) {
-        switch (at_) {
-        case At::document: return refuse("its content is not a JSON object");
-        case At::value: return refuse(not_an_array(date_, kind));
-        default:
-            return refuse("entry " + std::to_string(entries_ + 1) + " under " +
-                          quoted_for_message(date_) + " is not a text: it is " + kind);
-        }
-    }
+    bool not_an_object() { return refuse("its content is not a JSON object"); }
 
     HistoryVisitor& visitor_;
-    OddValues odd_values_;
     At at_ = At::document;
     std::string date_;
-    std::size_t entries_ = 0;
-    std::string odd_written_;
-    WrittenForm odd_form_{odd_written_};
+    std::optional<WrittenForm> odd_;
+    std::string odd_text_;
+    bool odd_whole_date_ = false;
 };
 
 } // namespace
 
-Result<void> visit_history(ByteSource& source, HistoryVisitor& visitor, OddValues odd_values) {
-    ShownHistoryReader reader(visitor, odd_values);
+Result<void> visit_history(ByteSource& source, HistoryVisitor& visitor) {
+    ShownHistoryReader reader(visitor);
     return read_json(source, reader);
 }
 
@@ -284,6 +270,7 @@ HistoryText::HistoryText(Breaks breaks, std::function<void(std::string_view)> ta
 }
 
 void HistoryText::date(std::string_view date) {
+    date_ = date;
     if (any_date_)
         piece_ += breaks_.date_end; // the previous date's empty line
     any_date_ = true;
@@ -298,6 +285,33 @@ void HistoryText::summary(std::string_view summary) {
     piece_ += summary;
     piece_ += breaks_.line;
     hand_on_if_full();
+}
+
+void HistoryText::odd_value(std::string_view written, bool whole_date) {
+    piece_ += whole_date ? "  " : "  - ";
+    piece_ += written;
+    piece_ += breaks_.line;
+    ++odd_values_;
+    if (odd_dates_.empty() || odd_dates_.back() != date_)
+        odd_dates_.push_back(date_);
+    hand_on_if_full();
+}
+
+std::string HistoryText::odd_values_notice() const {
+    if (odd_values_ == 0)
+        return {};
+    // A hand-edited file may hold many: name a few dates, count the rest.
+    constexpr std::size_t dates_named = 5;
+    std::string notice = odd_values_ == 1
+                             ? "1 value is not a summary and is shown as the file holds it"
+                             : std::to_string(odd_values_) +
+                                   " values are not summaries and are shown as the file holds them";
+    notice += odd_dates_.size() == 1 ? ", under the date " : ", under the dates ";
+    for (std::size_t i = 0; i < std::min(dates_named, odd_dates_.size()); ++i)
+        notice += (i == 0 ? "" : ", ") + quoted_for_message(odd_dates_[i]);
+    if (odd_dates_.size() > dates_named)
+        notice += " and " + std::to_string(odd_dates_.size() - dates_named) + " more";
+    return notice + ".";
 }
 
 void HistoryText::finish() {
@@ -321,5 +335,7 @@ Result<std::string> history_text(std::string_view bytes) {
     if (auto read = visit_history(source, builder); !read.ok())
         return Failure{read.error()};
     builder.finish();
+    if (const std::string notice = builder.odd_values_notice(); !notice.empty())
+        return notice + "\n\n" + text;
     return text;
 }

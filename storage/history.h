@@ -42,8 +42,7 @@ std::optional<std::string> file_in_written_form(std::string_view bytes, std::str
                                                 const std::vector<std::string>& summaries);
 
 // The file as the history window shows it: only an object whose every member is an array of
-// texts. Is handed the dates, each followed by its summaries, in file order; and, when the
-// reading hands them on, the values of another kind in their places.
+// texts. Is handed the dates, each followed by its summaries, in file order.
 class HistoryVisitor {
 public:
     virtual ~HistoryVisitor() = default;
@@ -52,24 +51,21 @@ public:
     // A value that is not a text where a summary would stand (whole_date false), or not an
     // array where a date's summaries would (true), in the written form.
     virtual void odd_value(std::string_view written, bool whole_date) {
-        (void)written; // a reading that refuses such values never calls this
+        (void)written; // a visitor that has no use for such values leaves them out
         (void)whole_date;
     }
 };
 
-// What a value of another kind under a date does to the reading: stops it, as the history
-// window shows only what it can show as written; or is handed to the visitor, for readers that
-// count such values and carry on. A content that is not an object is refused either way.
-enum class OddValues { refuse, hand_on };
-
-// Reads the file for showing. A refusal says which date holds what; whatever the visitor was
-// handed before it is then to be dropped.
-Result<void> visit_history(ByteSource& source, HistoryVisitor& visitor,
-                           OddValues odd_values = OddValues::refuse);
+// Reads the file for showing: every date, each odd value handed on in its place. Only a file that
+// is not JSON, or not an object, is refused; whatever the visitor was handed before is then to
+// be dropped.
+Result<void> visit_history(ByteSource& source, HistoryVisitor& visitor);
 
 // The history's text: for each date "2026-12-15:", a line break, "  - <summary>" and a line
-// break for each summary, and one empty line. Built as the file is read and handed on in
-// pieces of about `piece_size` bytes, so that ten years of history need not be held twice.
+// break for each summary, and one empty line. An odd value stands in its place as written in
+// the file: "  - <value>" within a list, "  <value>" for a whole date. Built as the file is read
+// and handed on in pieces of about `piece_size` bytes, so that ten years of history need not be
+// held twice.
 class HistoryText final : public HistoryVisitor {
 public:
     // What ends a line within a date, and what ends a date's empty last line: "\n" and "\n"
@@ -85,8 +81,13 @@ public:
 
     void date(std::string_view date) override;
     void summary(std::string_view summary) override;
+    void odd_value(std::string_view written, bool whole_date) override;
     // Hands on the rest; call once the reading has succeeded.
     void finish();
+
+    // The line that goes above the dates when some values were shown as written, saying how
+    // many and under which dates; empty when there were none.
+    std::string odd_values_notice() const;
 
 private:
     void hand_on_if_full();
@@ -96,6 +97,9 @@ private:
     std::size_t piece_size_;
     std::string piece_;
     bool any_date_ = false;
+    std::string date_;
+    std::size_t odd_values_ = 0;
+    std::vector<std::string> odd_dates_;
 };
 
 // The whole text at once, with "\n" line breaks.

@@ -10,20 +10,28 @@
 #include <QPushButton>
 
 void ToDoApp::wrap_up() {
-    const auto history_before = file_completed_in_history();
-    if (!history_before.ok())
-        return; // reported; nothing changed
-    const QStringList shown = completed_listbox->rows();
-    std::vector<std::string> filed = std::exchange(completed_tasks, {});
-    completed_listbox->clear();
-
-    const auto saved = write_saved_state();
-    if (!saved.ok())
-        undo_wrap_up(history_before.value(), std::move(filed), shown, saved.error());
+    save_to_history();
+    // Filed: the completed list goes with what it showed. Not filed: both stay as they were.
+    if (completed_tasks.empty())
+        completed_listbox->clear();
 }
 
+// Files the day exactly once, whoever calls it: the summaries go into the history and out of
+// the saved state in one step (see WrapUpRecord), or nowhere.
 void ToDoApp::save_to_history() {
-    (void)file_completed_in_history(); // reports its own failure
+    (void)file_the_day(); // reports its own failure
+}
+
+Result<void> ToDoApp::file_the_day() {
+    const auto history_before = file_completed_in_history();
+    if (!history_before.ok())
+        return Failure{history_before.error()}; // reported; nothing changed
+    std::vector<std::string> filed = std::exchange(completed_tasks, {});
+    if (auto saved = write_saved_state(); !saved.ok()) {
+        undo_wrap_up(history_before.value(), std::move(filed), saved.error());
+        return Failure{saved.error()};
+    }
+    return {};
 }
 
 // Files the completed summaries under today's date, leaving the record of a wrap-up in
@@ -75,10 +83,17 @@ Result<FileContent> ToDoApp::file_completed_in_history() {
     auto replacement = Replacement::write_aside(historical_file_name, *filed);
     if (!replacement.ok())
         return fail(QStringLiteral("that file cannot be written"), retry, replacement.error());
-    const WrapUpRecord record{replacement.value().identity(),
-                              SavedState{to_do_list.tasks(), {}}.write()};
+    const auto saved_state_now = identify_file(file_name);
+    const WrapUpRecord record{replacement.value().identity(), SavedState{saved_tasks(), {}}.write(),
+                              saved_state_now.ok() ? std::optional(saved_state_now.value())
+                                                   : std::nullopt};
     if (auto recorded = replace_file(wrap_up_record_name_, record.write()); !recorded.ok())
-        return fail(QStringLiteral("its folder cannot be written"), retry, recorded.error());
+        return fail(QStringLiteral("the record of the wrap-up in progress, %1, cannot be written")
+                        .arg(wrap_up_record_name_),
+                    QStringLiteral("Make room, fix the permissions, or move away what stands at "
+                                   "%1, then wrap up again.")
+                        .arg(wrap_up_record_name_),
+                    recorded.error());
     if (auto placed = replacement.value().put_in_place(); !placed.ok()) {
         // The history was not replaced: a record left behind names one that never took its
         // place, and the next start drops it.
@@ -93,7 +108,7 @@ Result<FileContent> ToDoApp::file_completed_in_history() {
 // again; when even that fails, the summaries stay filed, and the record of the wrap-up makes
 // sure the saved state drops them before anything could file them again.
 void ToDoApp::undo_wrap_up(const FileContent& history_before, std::vector<std::string> filed,
-                           const QStringList& shown, const std::string& reason) {
+                           const std::string& reason) {
     const auto restored = history_before.exists
                               ? replace_file(historical_file_name, history_before.bytes).ok()
                               : remove_file(historical_file_name).ok();
@@ -110,7 +125,6 @@ void ToDoApp::undo_wrap_up(const FileContent& history_before, std::vector<std::s
     if (remove_file(wrap_up_record_name_).ok())
         wrap_up_record_left_ = false;
     completed_tasks = std::move(filed);
-    completed_listbox->addItems(shown);
     report_error(QStringLiteral("Wrap-up Failed"),
                  QStringLiteral("Today's tasks could not be filed: %1 could not be updated to "
                                 "match %2.\n\nThe wrap-up was undone, so nothing was filed and "

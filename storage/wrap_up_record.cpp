@@ -8,8 +8,10 @@
 namespace {
 
 // "2049:1234567:3540501:1765792800123456789": the numbers of a FileIdentity, as one text so
-// that no number needs to fit a JSON reader's integers.
+// that no number needs to fit a JSON reader's integers; "" for no file.
 std::string identity_text(const FileIdentity& identity) {
+    if (!identity.exists)
+        return {};
     return std::to_string(identity.device) + ':' + std::to_string(identity.inode) + ':' +
            std::to_string(identity.size) + ':' + std::to_string(identity.modified_ns);
 }
@@ -25,13 +27,16 @@ template <typename Number> bool take_number(std::string_view& text, Number& numb
 }
 
 bool parse_identity(std::string_view text, FileIdentity& identity) {
+    if (text.empty())
+        return true; // no file
     identity.exists = true;
     return take_number(text, identity.device) && take_number(text, identity.inode) &&
            take_number(text, identity.size) && take_number(text, identity.modified_ns) &&
            text.empty();
 }
 
-// {"history": "<identity>", "saved_state": "<bytes>"}, nothing else.
+// {"history": "<identity>", "saved_state": "<bytes>", "saved_state_before": "<identity>"},
+// the last member left out by earlier versions; nothing else.
 class RecordReader final : public JsonHandler {
 public:
     explicit RecordReader(WrapUpRecord& record)
@@ -49,12 +54,17 @@ public:
         if (depth_ != 1)
             return refuse("its content is not a JSON object");
         if (name_ == "history") {
-            found_history_ = parse_identity(text, record_.history);
+            found_history_ = !text.empty() && parse_identity(text, record_.history);
             return found_history_ || refuse("its history identity is damaged");
         }
         if (name_ == "saved_state") {
             record_.saved_state = std::move(text);
             return found_saved_state_ = true;
+        }
+        if (name_ == "saved_state_before") {
+            record_.saved_state_before.emplace();
+            return parse_identity(text, *record_.saved_state_before) ||
+                   refuse("its saved state's identity is damaged");
         }
         return refuse("it holds an unknown member");
     }
@@ -79,6 +89,10 @@ std::string WrapUpRecord::write() const {
     append_json_string(out, identity_text(history));
     out += ", \"saved_state\": ";
     append_json_string(out, saved_state);
+    if (saved_state_before) {
+        out += ", \"saved_state_before\": ";
+        append_json_string(out, identity_text(*saved_state_before));
+    }
     out += '}';
     return out;
 }

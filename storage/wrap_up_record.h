@@ -3,6 +3,7 @@
 #include "storage/file_io.h"
 #include "storage/result.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,11 +12,16 @@
 // next wrap-up. So before the history is replaced this record is written and synced, naming
 // the history file the wrap-up is putting in place and the saved state it will write next;
 // it is removed once both files are written. Whoever finds it finishes the wrap-up: when the
-// history on disk is the one named, the saved state is written as recorded; otherwise the
-// history was never replaced and the record is simply dropped.
+// history on disk is the one named, the saved state is written as recorded, over the saved
+// state the wrap-up left (another version found there is kept aside first); otherwise the
+// history was never replaced and the record is simply dropped. Identities leave out the change
+// time: putting a file in place by renaming it moves its change time.
 struct WrapUpRecord {
     FileIdentity history;
     std::string saved_state;
+    // The saved state as the wrap-up found it, which is the file it may write over; absent in
+    // a record an earlier version of the program wrote.
+    std::optional<FileIdentity> saved_state_before;
 
     std::string write() const;
     static Result<WrapUpRecord> read(std::string_view bytes);

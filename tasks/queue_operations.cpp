@@ -22,19 +22,30 @@ EntryId entry_id_of(const QListWidgetItem* row) {
     return row->data(entry_id_role).value<EntryId>();
 }
 
-// The longest name or description a task takes, as many characters as the fields used to
-// hold before they cut a longer text short without a word.
+// The longest name or description a task takes, in characters as a user counts them. A longer
+// text costs every paint of the lists and the history window's layout dearly (a million
+// characters: a third of a second for each paint of the queue, a minute to open the history).
 constexpr qsizetype max_text_length = 32767;
+
+// Characters as a user counts them: a pair of UTF-16 surrogates (an emoji, say) is one.
+qsizetype character_count(const QString& text) {
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!(i > 0 && text[i].isLowSurrogate() && text[i - 1].isHighSurrogate()))
+            ++count;
+    return count;
+}
 
 Result<void> check_text_lengths(const QString& to_do, const QString& description) {
     for (const auto& [text, what] :
          {std::pair{&to_do, "name"}, std::pair{&description, "description"}}) {
-        if (text->size() <= max_text_length)
+        const qsizetype length = character_count(*text);
+        if (length <= max_text_length)
             continue;
         return Failure{QStringLiteral("The %1 is %2 characters long; a task's name and description "
                                       "can each hold at most %3 characters.\n\nShorten it and "
                                       "press \"Add to Queue!\" again.")
-                           .arg(QLatin1String(what), QLocale().toString(qlonglong(text->size())),
+                           .arg(QLatin1String(what), QLocale().toString(qlonglong(length)),
                                 QLocale().toString(qlonglong(max_text_length)))
                            .toStdString()};
     }
@@ -52,15 +63,16 @@ void ToDoApp::add_to_do() {
                QStringLiteral("Targeted time must be a number."));
         return;
     }
+    if (to_do_list.size() >= max_tasks) {
+        report(MessageKind::Warning, QStringLiteral("Queue Full"),
+               QStringLiteral("Only %1 tasks are allowed in the queue.").arg(max_tasks));
+        return;
+    }
+    // After "Queue Full": a full queue is the problem to name, whatever the text.
     if (const auto lengths = check_text_lengths(to_do_entry->text(), description_entry->text());
         !lengths.ok()) {
         report(MessageKind::Warning, QStringLiteral("Text Too Long"),
                QString::fromStdString(lengths.error()));
-        return;
-    }
-    if (to_do_list.size() >= max_tasks) {
-        report(MessageKind::Warning, QStringLiteral("Queue Full"),
-               QStringLiteral("Only %1 tasks are allowed in the queue.").arg(max_tasks));
         return;
     }
     Task task{to_do, description, *minutes};

@@ -120,6 +120,10 @@ private slots:
         QTest::newRow("separators and spaces inside summaries")
             << std::string(R"({"d": ["a\u2028b", "c\u2029d", "e\u00a0f", "\tg  "]})");
         QTest::newRow("non-ASCII") << std::string(R"({"\u65e5": ["\ud83d\ude00 caf\u00e9"]})");
+        // One hand-edited value hides nothing: every date shows, the value in its place, and
+        // a line above the dates says so.
+        QTest::newRow("odd values, counted above the dates")
+            << std::string(R"({"2026-12-14": 7, "2026-12-15": ["a", null, "b"]})");
     }
 
     void reads_as_the_whole_text_would() {
@@ -133,6 +137,8 @@ private slots:
         whole.setPlainText(QString::fromStdString(history_text(history).value()));
         QCOMPARE(history_text_area(window)->toPlainText(), whole.toPlainText());
         QVERIFY(app.messages->boxes.empty());
+        QCOMPARE(history_text_area(window)->toPlainText().startsWith("2 values are not"),
+                 history.find("null") != std::string::npos);
     }
 
     void unreadable_history_shows_why_data() {
@@ -145,11 +151,6 @@ private slots:
         QTest::newRow("byte-order mark")
             << QByteArray("\xef\xbb\xbf{}") << QString("byte-order mark");
         QTest::newRow("not an object") << QByteArray("[]") << QString("not a JSON object");
-        QTest::newRow("text under a date")
-            << QByteArray("{\"2026-12-15\": \"a\"}") << QString("\"2026-12-15\" is not an array");
-        QTest::newRow("number among the summaries")
-            << QByteArray("{\"2026-12-15\": [\"a\", 1]}")
-            << QString("entry 2 under \"2026-12-15\" is not a text");
     }
     void unreadable_history_shows_why() {
         QFETCH(QByteArray, history);

@@ -6,8 +6,10 @@
 #include "app/x11_activation.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QSignalSpy>
@@ -87,6 +89,36 @@ private slots:
         first.terminate();
         QVERIFY(first.waitForFinished(10000));
         QCOMPARE(QDir(home.path()).entryList(QDir::Files), QStringList{});
+    }
+
+    // The running copy's lock file deleted (a clean-up tool, a user): a second start still
+    // finds it, by its name on the session bus, and hands over instead of running beside it.
+    void a_deleted_lock_file_does_not_let_a_second_copy_run() {
+        const QString program = QStringLiteral(KELVOTH_PROGRAM);
+        QTemporaryDir home;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home.path());
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", address_);
+        QProcess first;
+        first.setProcessEnvironment(environment);
+        first.start(program, {});
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus()
+                                     .interface()
+                                     ->isServiceRegistered("io.github.kelvoth.kelvoth")
+                                     .value(),
+                                 15000);
+        QVERIFY(QFile::remove(home.filePath(".kelvoth.lock")));
+
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.start(program, {});
+        QVERIFY2(second.waitForFinished(15000), "the second start ran beside the first");
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(first.state() == QProcess::Running);
+        first.terminate();
+        QVERIFY(first.waitForFinished(10000));
     }
 
     void without_a_copy_to_answer_nothing_comes_to_the_front() {

@@ -272,17 +272,22 @@ private slots:
         const auto refused = [](const char* name, const std::string& file, const char* reason) {
             QTest::newRow(name) << bytes(file) << QString(reason) << QByteArray() << QString();
         };
-        // What the wrap-up carries through unchanged but the window cannot show as dates and
-        // summaries: `after` is the history once the wrap-up has filed the loaded summary.
-        const auto shown_refused = [](const char* name, const std::string& file, const char* reason,
-                                      const std::string& after) {
-            QTest::newRow(name) << bytes(file) << QString(reason) << bytes(after) << QString();
+        // What the wrap-up carries through unchanged and the window shows in its place: `after`
+        // is the history once the wrap-up has filed the loaded summary, `shown` the window's text.
+        const auto carried = [](const char* name, const std::string& file, const std::string& after,
+                                const QString& shown) {
+            QTest::newRow(name) << bytes(file) << QString() << bytes(after) << shown;
+        };
+        const auto one_odd = [](const char* date) {
+            return QStringLiteral("1 value is not a summary and is shown as the file holds it, "
+                                  "under the date \"%1\".\n\n")
+                .arg(QLatin1String(date));
         };
         const std::string written = json("{'2026-12-14': ['a', 'b']}");
 
-        // Empty, a folder, byte-order mark, a top level that is not an object, a text under
-        // a date and a number among the summaries are rows of test_wrap_up and
-        // test_history_window.
+        // Empty, a folder, byte-order mark and a top level that is not an object are rows of
+        // test_wrap_up and test_history_window; odd values the window shows are rows of
+        // test_file_formats.
         refused("NUL bytes only", std::string(512, '\0'), "NUL byte stands at byte 1");
         refused("NUL byte after a valid history", written + std::string(1, '\0'), "NUL");
         refused("written history cut one byte short", written.substr(0, written.size() - 1),
@@ -314,26 +319,33 @@ private slots:
         refused("50 MB of noise", noise(big), "not valid JSON");
         refused("50 MB summary never closed", json("{'2026-12-14': ['") + filler(big),
                 "not valid JSON");
-        shown_refused(
-            "1 MB member name", json("{'2026-12-14': ['a'], '") + filler(1 << 20) + json("': 'x'}"),
-            "the entry for \"feeaqbsfrlkbesrjucwalhattakmwczbkulddkxb...\" is not an array",
-            json("{'2026-12-14': ['a'], '") + filler(1 << 20) +
-                json("': 'x', '2026-12-15': ['old']}"));
-        shown_refused("1 MB member name, a number among its summaries",
-                      "{\"" + filler(1 << 20) + "\": [\"a\", 2]}",
-                      "entry 2 under \"feeaqbsfrlkbesrjucwalhattakmwczbkulddkxb...\" is not a text",
-                      "{\"" + filler(1 << 20) + json("\": ['a', 2], '2026-12-15': ['old']}"));
-        shown_refused("null under a date", json("{'2026-12-14': null}"),
-                      "the entry for \"2026-12-14\" is not an array",
-                      json("{'2026-12-14': null, '2026-12-15': ['old']}"));
-        refused("object in place of the summaries", json("{'2026-12-15': {'0': 'a'}}"),
-                "the entry for \"2026-12-15\" is not an array");
-        shown_refused("object among the summaries", json("{'2026-12-14': ['a', {'b': 'c'}]}"),
-                      "entry 2 under \"2026-12-14\" is not a text",
-                      json("{'2026-12-14': ['a', {'b': 'c'}], '2026-12-15': ['old']}"));
-        shown_refused("null among the summaries", json("{'2026-12-15': [null]}"),
-                      "entry 1 under \"2026-12-15\" is not a text",
-                      json("{'2026-12-15': [null, 'old']}"));
+        const std::string long_name = filler(1 << 20);
+        const char* long_name_quoted = "feeaqbsfrlkbesrjucwalhattakmwczbkulddkxb...";
+        carried("1 MB member name", json("{'2026-12-14': ['a'], '") + long_name + json("': 'x'}"),
+                json("{'2026-12-14': ['a'], '") + long_name +
+                    json("': 'x', '2026-12-15': ['old']}"),
+                one_odd(long_name_quoted) + "2026-12-14:\n  - a\n\n" +
+                    QString::fromStdString(long_name) + ":\n  \"x\"\n\n2026-12-15:\n  - old\n\n");
+        carried("1 MB member name, a number among its summaries",
+                "{\"" + long_name + "\": [\"a\", 2]}",
+                "{\"" + long_name + json("\": ['a', 2], '2026-12-15': ['old']}"),
+                one_odd(long_name_quoted) + QString::fromStdString(long_name) +
+                    ":\n  - a\n  - 2\n\n2026-12-15:\n  - old\n\n");
+        carried("null under a date", json("{'2026-12-14': null}"),
+                json("{'2026-12-14': null, '2026-12-15': ['old']}"),
+                one_odd("2026-12-14") + "2026-12-14:\n  null\n\n2026-12-15:\n  - old\n\n");
+        // Today's date must hold a list to file into: the wrap-up refuses, the window shows it.
+        QTest::newRow("object in place of today's summaries")
+            << bytes(json("{'2026-12-15': {'0': 'a'}}"))
+            << QString("the entry for \"2026-12-15\" is not an array") << QByteArray()
+            << one_odd("2026-12-15") + "2026-12-15:\n  {\"0\": \"a\"}\n\n";
+        carried("object among the summaries", json("{'2026-12-14': ['a', {'b': 'c'}]}"),
+                json("{'2026-12-14': ['a', {'b': 'c'}], '2026-12-15': ['old']}"),
+                one_odd("2026-12-14") +
+                    "2026-12-14:\n  - a\n  - {\"b\": \"c\"}\n\n2026-12-15:\n  - old\n\n");
+        carried("null among the summaries", json("{'2026-12-15': [null]}"),
+                json("{'2026-12-15': [null, 'old']}"),
+                one_odd("2026-12-15") + "2026-12-15:\n  - null\n  - old\n\n");
 
         QTest::newRow("accepted: member names that are not dates")
             << bytes(json("{'notes': ['x'], '2026-12-14': []}")) << QString()
@@ -371,14 +383,7 @@ private slots:
             QCOMPARE(home.saved_state(),
                      std::optional<std::string>(json("{'to_do_list': [], 'completed_tasks': []}")));
             QVERIFY(app->completed_tasks.empty());
-            if (reason.isEmpty()) {
-                QCOMPARE(window_text(window), shown);
-            } else {
-                const QString text = window_text(window);
-                QVERIFY2(text.contains(home.history_path()), qPrintable(text.left(1000)));
-                QVERIFY2(text.contains(reason), qPrintable(text.left(1000)));
-                QVERIFY2(text.size() < 1000, qPrintable(text.left(1000)));
-            }
+            QCOMPARE(window_text(window), shown);
             return;
         }
 
@@ -389,10 +394,15 @@ private slots:
         QVERIFY2(box.text.contains(home.history_path()), qPrintable(box.text.left(1000)));
         QVERIFY2(box.text.contains(reason), qPrintable(box.text.left(1000)));
         QVERIFY2(box.text.size() < 1000, qPrintable(box.text.left(1000)));
+        // The window refuses only what is not JSON or not an object, and then says why.
         const QString text = window_text(window);
-        QVERIFY2(text.contains(home.history_path()), qPrintable(text.left(1000)));
-        QVERIFY2(text.contains(reason), qPrintable(text.left(1000)));
-        QVERIFY2(text.size() < 1000, qPrintable(text.left(1000)));
+        if (!shown.isEmpty()) {
+            QCOMPARE(text, shown);
+        } else {
+            QVERIFY2(text.contains(home.history_path()), qPrintable(text.left(1000)));
+            QVERIFY2(text.contains(reason), qPrintable(text.left(1000)));
+            QVERIFY2(text.size() < 1000, qPrintable(text.left(1000)));
+        }
 
         // Both files stay in place, byte for byte, and nothing is added beside them.
         QVERIFY(home.history() == original);

@@ -45,18 +45,14 @@ public:
         days.emplace_back(date, std::vector<std::string>{});
     }
     void summary(std::string_view summary) override { days.back().second.emplace_back(summary); }
-    // Marked in the date's list, so that its place among the summaries shows.
-    void odd_value(std::string_view written, bool whole_date) override {
-        days.back().second.push_back((whole_date ? "date holds " : "odd ") + std::string(written));
-    }
 
     Days days;
 };
 
-Result<Days> shown_days(std::string_view bytes, OddValues odd_values = OddValues::refuse) {
+Result<Days> shown_days(std::string_view bytes) {
     RecordingVisitor visitor;
     BytesInMemory source(bytes);
-    if (auto read = visit_history(source, visitor, odd_values); !read.ok())
+    if (auto read = visit_history(source, visitor); !read.ok())
         return Failure{read.error()};
     return visitor.days;
 }
@@ -292,71 +288,67 @@ private slots:
         QCOMPARE(shown.value(), rewritten_shown.value());
     }
 
-    // What the wrap-up carries through, the window refuses: it shows only arrays of texts, and
-    // says which date holds what.
+    // Only a file that is not JSON, or not an object, is refused, by the window and the wrap-up
+    // alike, with the same words.
     void refuses_history_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("where");
-        QTest::addColumn<bool>("wrap_up_reads_it");
-        QTest::newRow("top level an array")
-            << QByteArray("[]") << QString("not a JSON object") << false;
-        QTest::newRow("top level null")
-            << QByteArray("null") << QString("not a JSON object") << false;
-        QTest::newRow("text under a date")
-            << QByteArray(R"({"2026-12-14": [], "2026-12-15": "a"})")
-            << QString("\"2026-12-15\" is not an array: it holds a text") << true;
-        QTest::newRow("null under a date")
-            << QByteArray(R"({"2026-12-15": null})")
-            << QString("\"2026-12-15\" is not an array: it holds null") << true;
-        QTest::newRow("number in a date's array")
-            << QByteArray(R"({"2026-12-15": ["a", 1]})")
-            << QString("entry 2 under \"2026-12-15\" is not a text: it is a number") << true;
-        QTest::newRow("array in a date's array")
-            << QByteArray(R"({"2026-12-15": [["a"]]})")
-            << QString("entry 1 under \"2026-12-15\" is not a text: it is an array") << true;
-        QTest::newRow("empty file") << QByteArray() << QString("not valid JSON") << false;
+        QTest::newRow("top level an array") << QByteArray("[]") << QString("not a JSON object");
+        QTest::newRow("top level null") << QByteArray("null") << QString("not a JSON object");
+        QTest::newRow("empty file") << QByteArray() << QString("not valid JSON");
         QTest::newRow("invalid JSON")
-            << QByteArray(R"({"2026-12-15": [})") << QString("not valid JSON") << false;
+            << QByteArray(R"({"2026-12-15": [})") << QString("not valid JSON");
+        QTest::newRow("invalid JSON inside an odd value")
+            << QByteArray(R"({"2026-12-15": {"a": [1,}})") << QString("not valid JSON");
         QTest::newRow("byte-order mark")
-            << QByteArray("\xef\xbb\xbf{}") << QString("byte-order mark") << false;
+            << QByteArray("\xef\xbb\xbf{}") << QString("byte-order mark");
         QTest::newRow("date twice") << QByteArray(R"({"2026-12-15": ["a"], "2026-12-15": ["b"]})")
-                                    << QString("\"2026-12-15\" stands twice") << false;
+                                    << QString("\"2026-12-15\" stands twice");
     }
     void refuses_history() {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, where);
-        QFETCH(bool, wrap_up_reads_it);
         const auto shown = shown_days(bytes_of(bytes));
         QVERIFY(!shown.ok());
         QVERIFY2(QString::fromStdString(shown.error()).contains(where), shown.error().c_str());
         const auto history = History::read(bytes_of(bytes));
-        QCOMPARE(history.ok(), wrap_up_reads_it);
-        if (!history.ok())
-            QCOMPARE(history.error(), shown.error());
-        // A reading that takes values of another kind refuses only what the wrap-up refuses.
-        const auto counted = shown_days(bytes_of(bytes), OddValues::hand_on);
-        QCOMPARE(counted.ok(), wrap_up_reads_it);
-        if (!counted.ok())
-            QCOMPARE(counted.error(), shown.error());
+        QVERIFY(!history.ok());
+        QCOMPARE(history.error(), shown.error());
     }
 
-    // Handed on, each value of another kind comes whole, in the written form, in its place
-    // among the dates and summaries, and the reading carries on after it.
-    void hands_on_values_of_another_kind() {
-        const auto read = shown_days(
-            R"({"2026-12-14":"a","2026-12-15":["s",1,["x",{"k":[true,null]}],"t",-1.50,{}],)"
-            R"("2026-12-16":{"a":{"b":[]}},"2026-12-17":null,"2026-12-18":[],"2026-12-19":["u"]})",
-            OddValues::hand_on);
-        QVERIFY2(read.ok(), read.error().c_str());
-        const Days expected{
-            {"2026-12-14", {"date holds \"a\""}},
-            {"2026-12-15",
-             {"s", "odd 1", R"(odd ["x", {"k": [true, null]}])", "t", "odd -1.5", "odd {}"}},
-            {"2026-12-16", {R"(date holds {"a": {"b": []}})"}},
-            {"2026-12-17", {"date holds null"}},
-            {"2026-12-18", {}},
-            {"2026-12-19", {"u"}}};
-        QCOMPARE(read.value(), expected);
+    // What the wrap-up carries through, the window shows: a value of another kind stands in its
+    // place as the file holds it, in the written form, and one line above the dates counts them.
+    void shows_odd_values_in_place_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("text under a date")
+            << QByteArray(R"({"2026-12-14": ["x"], "2026-12-15": "a"})")
+            << QString("1 value is not a summary and is shown as the file holds it, under the "
+                       "date \"2026-12-15\".\n\n2026-12-14:\n  - x\n\n2026-12-15:\n  \"a\"\n\n");
+        QTest::newRow("values of every kind in a list")
+            << QByteArray(R"({"2026-12-15": ["a", 1.50, null, true, ["b"], {"c" : {}}, "d"]})")
+            << QString(
+                   "5 values are not summaries and are shown as the file holds them, under "
+                   "the date \"2026-12-15\".\n\n2026-12-15:\n  - a\n  - 1.5\n  - null\n  - true\n"
+                   "  - [\"b\"]\n  - {\"c\": {}}\n  - d\n\n");
+        QTest::newRow("an object under a date, non-ASCII escaped as written")
+            << QByteArray("{\"d\": {\"n\": [\"\xc3\xa9\", {}]}}")
+            << QString("1 value is not a summary and is shown as the file holds it, under the "
+                       "date \"d\".\n\nd:\n  {\"n\": [\"\\u00e9\", {}]}\n\n");
+        QTest::newRow("many dates: five named, the rest counted")
+            << QByteArray(R"({"1": 1, "2": 2, "3": [3, 3], "4": 4, "5": 5, "6": 6, "7": 7})")
+            << QString("8 values are not summaries and are shown as the file holds them, under "
+                       "the dates \"1\", \"2\", \"3\", \"4\", \"5\" and 2 more.\n\n1:\n  1\n\n2:\n "
+                       " 2\n\n3:\n  - 3\n"
+                       "  - 3\n\n4:\n  4\n\n5:\n  5\n\n6:\n  6\n\n7:\n  7\n\n");
+    }
+    void shows_odd_values_in_place() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QVERIFY(History::read(bytes_of(bytes)).ok());
+        const auto shown = history_text(bytes_of(bytes));
+        QVERIFY2(shown.ok(), shown.error().c_str());
+        QCOMPARE(QString::fromStdString(shown.value()), text);
     }
 
     void files_summaries_by_date() {

@@ -155,12 +155,12 @@ private slots:
         home.write_history(history);
         AppUnderTest app(home);
 
-        // The window shows only texts, and says where the first other value stands.
+        // The window shows every value in its place, and counts them above the dates.
         QWidget* window = open_history(app);
         QVERIFY(window);
         const QString text = history_text_area(window)->toPlainText();
-        QVERIFY2(text.contains(R"(entry 1 under "2016-01-01" is not a text: it is an object)"),
-                 qPrintable(text.left(500)));
+        QVERIFY2(text.startsWith("2097152 values are not summaries"), qPrintable(text.left(500)));
+        QVERIFY2(text.endsWith("  - {}\n\n2016-01-02:\n  - a\n\n"), qPrintable(text.right(500)));
 
         // The wrap-up carries them through as they stand.
         app.add("A", "x", "5");

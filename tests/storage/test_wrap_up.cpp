@@ -36,7 +36,8 @@ void complete(AppUnderTest& app, const QString& to_do, const QString& descriptio
 // The record a wrap-up leaves while it runs, as a crash at one of its steps would leave it:
 // naming the history `named` and the saved state to follow.
 void leave_record(const TestHome& home, const QString& named, const std::string& saved_after) {
-    const WrapUpRecord record{identify_file(named).value(), saved_after};
+    // No saved state named: as a record an earlier version wrote, which asks for no check.
+    const WrapUpRecord record{identify_file(named).value(), saved_after, std::nullopt};
     write_bytes(home.path() + "/.kelvoth-wrap-up.json", record.write());
 }
 
@@ -85,11 +86,82 @@ private slots:
         QVERIFY(app->done_button->isEnabled());
         QCOMPARE(app->cherrypick_count, 3);
         QCOMPARE(app->to_do_list.size(), 1u);
-        // The save point writes the queue without the active task.
-        QCOMPARE(
-            home.saved_state(),
-            Bytes(json("{'to_do_list': [{'to_do': 'Q1', 'description': '', 'target_time': 1}], "
-                       "'completed_tasks': []}")));
+        // The save point writes the active task where "Cancel Task" would put it.
+        QCOMPARE(home.saved_state(),
+                 Bytes(json("{'to_do_list': [{'to_do': 'Q1', 'description': '', 'target_time': 1}, "
+                            "{'to_do': 'Q2', 'description': '', 'target_time': 2}], "
+                            "'completed_tasks': []}")));
+    }
+
+    // Filing the day on its own is as exactly-once as the wrap-up: what it filed leaves the
+    // saved state with it, and a wrap-up after it files nothing twice.
+    void filing_the_day_on_its_own_files_each_summary_once() {
+        TestHome home;
+        AppUnderTest app(home);
+        complete(app, "A", "x", "5", 90);
+        app->save_to_history();
+        QVERIFY(app.messages->boxes.empty());
+        QVERIFY(app->completed_tasks.empty());
+        QCOMPARE(home.saved_state(), Bytes(json("{'to_do_list': [], 'completed_tasks': []}")));
+        app->wrap_up_button->click();
+        app->save_to_history();
+        QCOMPARE(home.history(), Bytes(json("{'2026-12-15': ['" + std::string(summary_a) + "']}")));
+        QVERIFY(!QFileInfo::exists(record_path(home)));
+    }
+
+    // A crash after the history was replaced, then another version of the saved state put in
+    // place before the next start (a backup restored, the other computer's copy arriving): the
+    // start writes the recorded saved state, but keeps that version aside first, and says so.
+    void the_next_start_keeps_a_version_changed_since_the_crash() {
+        TestHome home;
+        const std::string filed = json("{'2026-12-15': ['s']}");
+        home.write_history(filed);
+        home.write_saved_state(json("{'to_do_list': [], 'completed_tasks': ['s']}"));
+        const WrapUpRecord record{identify_file(home.history_path()).value(),
+                                  json("{'to_do_list': [], 'completed_tasks': []}"),
+                                  identify_file(home.saved_state_path()).value()};
+        write_bytes(record_path(home), record.write());
+        const std::string other =
+            json("{'to_do_list': [{'to_do': 'Other', 'description': '', 'target_time': 3}]}");
+        write_bytes(home.saved_state_path() + ".new", other);
+        QVERIFY(QFile::remove(home.saved_state_path()));
+        QVERIFY(QFile::rename(home.saved_state_path() + ".new", home.saved_state_path()));
+
+        AppUnderTest app(home);
+        QVERIFY(expect_one_box(*app.messages));
+        QCOMPARE(app.messages->boxes[0].title, QString("Saved Tasks Changed Elsewhere"));
+        QCOMPARE(home.saved_state(), Bytes(json("{'to_do_list': [], 'completed_tasks': []}")));
+        const QStringList kept =
+            QDir(home.path()).entryList({"todo_data.json.changed-elsewhere-*"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(read_bytes(home.path() + "/" + kept[0]), Bytes(other));
+        QVERIFY(app->completed_tasks.empty());
+        QVERIFY(!QFileInfo::exists(record_path(home)));
+    }
+
+    // The recovery could not write the saved state; the file there is the one the wrap-up left,
+    // superseded by the record, so the save that settles it later keeps nothing aside.
+    void a_failed_recovery_then_a_save_calls_nothing_changed_elsewhere() {
+        TestHome home;
+        home.write_history(json("{'2026-12-15': ['s']}"));
+        home.write_saved_state(json("{'to_do_list': [], 'completed_tasks': ['s']}"));
+        const WrapUpRecord record{identify_file(home.history_path()).value(),
+                                  json("{'to_do_list': [], 'completed_tasks': []}"),
+                                  identify_file(home.saved_state_path()).value()};
+        write_bytes(record_path(home), record.write());
+        // Where the new copy would be written stands a folder: the recovery's write fails.
+        QVERIFY(QDir(home.path()).mkdir(".todo_data.json.kelvoth-new"));
+
+        AppUnderTest app(home);
+        QCOMPARE(app.last_box_title(), QString("Save Failed"));
+        QVERIFY(app->completed_tasks.empty());
+        QVERIFY(QDir(home.path() + "/.todo_data.json.kelvoth-new").removeRecursively());
+        app.add("N", "", "2");
+        QVERIFY(expect_one_box(*app.messages)); // the "Save Failed" alone
+        QVERIFY(QDir(home.path())
+                    .entryList({"todo_data.json.changed-elsewhere-*"}, QDir::Files)
+                    .isEmpty());
+        QVERIFY(!QFileInfo::exists(record_path(home)));
     }
 
     void second_wrap_up_the_same_day_appends() {
@@ -225,6 +297,24 @@ private slots:
         QCOMPARE(home.saved_state(), saved_before);
         QCOMPARE(app->completed_listbox->rows(), QStringList{summary_a});
         QCOMPARE(app->completed_tasks, (std::vector<std::string>{"old", summary_a}));
+    }
+
+    // What stands in the way of the record is what the message names, not the history's
+    // folder; nothing is filed.
+    void a_folder_at_the_records_place_is_named() {
+        TestHome home;
+        QVERIFY(QDir(home.path()).mkpath(".kelvoth-wrap-up.json/inside"));
+        AppUnderTest app(home);
+        complete(app, "A", "x", "5", 90);
+        const Bytes saved_before = home.saved_state();
+        app->wrap_up_button->click();
+        QVERIFY(expect_one_box(*app.messages));
+        const auto& box = app.messages->boxes.front();
+        QCOMPARE(box.title, QString("Wrap-up Failed"));
+        QVERIFY2(box.text.contains(record_path(home)), qPrintable(box.text));
+        QVERIFY(!home.history());
+        QCOMPARE(home.saved_state(), saved_before);
+        QCOMPARE(app->completed_listbox->rows(), QStringList{summary_a});
     }
 
     // A hand-edited history holding more than arrays of texts is filed into all the same:

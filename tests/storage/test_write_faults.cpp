@@ -432,13 +432,16 @@ private slots:
         QVERIFY(program->completed_tasks.empty());
         QCOMPARE(program->completed_listbox->count(), 0);
 
-        // Started again with the way clear and the saved state as it stood before the wrap-up:
-        // the start drops the summary from the saved state, and it stays filed once.
+        // Started again with the way clear and a saved state put back by hand as it stood
+        // before the wrap-up: not the file the wrap-up left (a folder stood there), so the start
+        // keeps it aside and says so, drops the summary from the saved state, and it stays
+        // filed once.
         QVERIFY(QDir(program->file_name).removeRecursively());
         const auto saved = SavedState{{}, {summary_a}}.write();
         write_bytes(program->file_name, saved); // as before the wrap-up
         Program again(home.path());
-        QVERIFY(again.messages->boxes.empty());
+        QVERIFY(expect_one_box(*again.messages));
+        QCOMPARE(again.messages->boxes[0].title, QString("Saved Tasks Changed Elsewhere"));
         QVERIFY(again->completed_tasks.empty());
         const auto saved_at_start = SavedState::read(read_bytes(again->file_name).value_or(""));
         QVERIFY2(saved_at_start.ok(), saved_at_start.error().c_str());

@@ -52,6 +52,8 @@ ssize_t __real_write(int fd, const void* bytes, size_t count);
 int __real_fdatasync(int fd);
 int __real_fsync(int fd);
 int __real_rename(const char* from, const char* to);
+int __real_renameat2(int from_folder, const char* from, int to_folder, const char* to,
+                     unsigned int flags);
 int __real_unlink(const char* path);
 
 ssize_t __wrap_write(int fd, const void* bytes, size_t count) {
@@ -76,6 +78,12 @@ int __wrap_rename(const char* from, const char* to) {
     if (at_fatal_step("rename"))
         die();
     return __real_rename(from, to);
+}
+int __wrap_renameat2(int from_folder, const char* from, int to_folder, const char* to,
+                     unsigned int flags) {
+    if (at_fatal_step("renameat2"))
+        die();
+    return __real_renameat2(from_folder, from, to_folder, to, flags);
 }
 int __wrap_unlink(const char* path) {
     if (at_fatal_step("unlink"))

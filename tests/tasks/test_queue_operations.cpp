@@ -373,30 +373,42 @@ private slots:
         QCOMPARE(app->to_do_listbox->count(), 0);
     }
 
-    // A pasted text longer than a task takes is refused with a word, never cut short unseen.
+    // A pasted text longer than a task takes is refused with a word, never cut short unseen;
+    // the limit counts characters as a user does, an emoji (two UTF-16 units) as one.
     void an_over_long_text_is_refused_not_cut_data() {
+        QTest::addColumn<QString>("unit");
         QTest::addColumn<int>("name_length");
         QTest::addColumn<int>("description_length");
-        QTest::addColumn<bool>("taken");
-        QTest::newRow("both at the limit") << 32767 << 32767 << true;
-        QTest::newRow("name one over") << 32768 << 10 << false;
-        QTest::newRow("description far over") << 5 << 100000 << false;
+        QTest::addColumn<QString>("refusal");
+        const QString accent(QChar(0x00e9));
+        const QString emoji = QString::fromUcs4(U"\U0001F600");
+        QTest::newRow("both at the limit") << accent << 32767 << 32767 << QString();
+        QTest::newRow("name one over")
+            << accent << 32768 << 10 << "The name is 32,768 characters long";
+        QTest::newRow("description far over")
+            << accent << 5 << 100000 << "The description is 100,000 characters long";
+        QTest::newRow("emoji at the limit") << emoji << 32767 << 1 << QString();
+        QTest::newRow("emoji one over")
+            << emoji << 32768 << 1 << "The name is 32,768 characters long";
     }
     void an_over_long_text_is_refused_not_cut() {
+        QFETCH(QString, unit);
         QFETCH(int, name_length);
         QFETCH(int, description_length);
-        QFETCH(bool, taken);
+        QFETCH(QString, refusal);
         TestHome home;
         AppUnderTest app(home);
-        const QString name(name_length, QChar(0x00e9));
-        const QString description(description_length, 'd');
+        const QString name = unit.repeated(name_length);
+        const QString description = unit.repeated(description_length);
         app.add(name, description, "5");
         // The fields take the whole paste.
-        if (!taken) {
+        if (!refusal.isEmpty()) {
             QCOMPARE(app->to_do_entry->text(), name);
             QCOMPARE(app->description_entry->text(), description);
             QCOMPARE(app.last_box_title(), QString("Text Too Long"));
-            QVERIFY(app.messages->boxes.back().text.contains("at most 32,767 characters"));
+            const QString text = app.messages->boxes.back().text;
+            QVERIFY2(text.startsWith(refusal), qPrintable(text));
+            QVERIFY(text.contains("at most 32,767 characters"));
             QVERIFY(app->to_do_list.empty());
             QVERIFY(!home.saved_state());
             return;
@@ -405,6 +417,18 @@ private slots:
         QCOMPARE(app->to_do_list.size(), 1u);
         QCOMPARE(QString::fromStdString(app->to_do_list[0].to_do), name);
         QCOMPARE(QString::fromStdString(app->to_do_list[0].description), description);
+    }
+
+    // A full queue is what a user must hear of first: shortening the text would not help.
+    void a_full_queue_is_named_before_a_long_text() {
+        TestHome home;
+        AppUnderTest app(home);
+        for (std::size_t i = 0; i < app->max_tasks; ++i)
+            app.add(QString("Task %1").arg(i), "d", "5");
+        QVERIFY(app.messages->boxes.empty());
+        app.add(QString(40000, 'x'), "d", "5");
+        QCOMPARE(app.last_box_title(), QString("Queue Full"));
+        QCOMPARE(app->to_do_list.size(), app->max_tasks);
     }
 };
 

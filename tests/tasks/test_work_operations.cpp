@@ -254,21 +254,33 @@ private slots:
         QVERIFY(in_file.value().to_do_list == app->to_do_list.tasks());
     }
 
-    void a_cancel_after_a_save_point_puts_the_task_back_in_the_file() {
+    // A save point while A is active writes A where "Cancel Task" would put it, at the end:
+    // a crash then leaves the file that closing the window would. The cancel itself then
+    // writes the same queue, and "DONE!!!" drops A.
+    void a_save_point_while_working_keeps_the_active_task_at_the_end() {
         AbcApp f;
         auto& app = f.app;
         app.select_queue_row(0);
         app->start_button->click();
-        app.add("D", "d", "4"); // a save point while A is active writes the queue without A
+        app.add("D", "d", "4");
+        const std::vector<Task> with_a_last{
+            {"B", "b", 2}, {"C", "c", 3}, {"D", "d", 4}, {"A", "a", 1}};
         const auto while_active = SavedState::read(f.home.saved_state().value_or(""));
         QVERIFY(while_active.ok());
-        QVERIFY(while_active.value().to_do_list ==
-                (std::vector<Task>{{"B", "b", 2}, {"C", "c", 3}, {"D", "d", 4}}));
+        QVERIFY(while_active.value().to_do_list == with_a_last);
+        QVERIFY(app->active_task); // still worked on here
         app->cancel_button->click();
         const auto in_file = SavedState::read(f.home.saved_state().value_or(""));
         QVERIFY(in_file.ok());
-        QCOMPARE(in_file.value().to_do_list.back(), (Task{"A", "a", 1}));
-        QCOMPARE(in_file.value().to_do_list.size(), 4u);
+        QVERIFY(in_file.value().to_do_list == with_a_last);
+
+        app.select_queue_row(3);
+        app->start_button->click();
+        app->done_button->click();
+        const auto done = SavedState::read(f.home.saved_state().value_or(""));
+        QVERIFY(done.ok());
+        QCOMPARE(done.value().to_do_list.size(), 3u);
+        QCOMPARE(done.value().completed_tasks.size(), 1u);
     }
 
     // Closing the main window while a task is active does what "Cancel Task" does first, so
