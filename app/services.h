@@ -2,6 +2,7 @@
 
 #include "app/announcer.h"
 #include "app/clock.h"
+#include "app/file_chooser.h"
 #include "app/message_sink.h"
 #include "app/notifier.h"
 #include "app/random_choice.h"
@@ -11,8 +12,8 @@
 #include <memory>
 
 // Everything ToDoApp takes from outside itself: time, chance, message boxes, the home
-// folder, desktop notifications and what screen readers are told. The program uses
-// system(); tests build their own.
+// folder, desktop notifications, what screen readers are told and the file dialog. The
+// program uses system(); tests build their own.
 struct Services {
     std::shared_ptr<Clock> clock;
     std::shared_ptr<RandomChoice> random;
@@ -20,6 +21,7 @@ struct Services {
     QString home_directory;
     std::shared_ptr<Notifier> notifier = nullptr;   // none: no notices are sent
     std::shared_ptr<Announcer> announcer = nullptr; // none: results are not announced
+    std::shared_ptr<FileChooser> files = std::make_shared<FileDialogs>();
 
     static Services system();
 };

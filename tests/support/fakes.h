@@ -2,6 +2,7 @@
 
 #include "app/announcer.h"
 #include "app/clock.h"
+#include "app/file_chooser.h"
 #include "app/message_sink.h"
 #include "app/notifier.h"
 #include "app/random_choice.h"
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 // A clock that moves only when told: advance(90) is "90 seconds later" on both the
@@ -88,4 +90,25 @@ public:
 
     QStringList announcements;
     std::vector<QWidget*> windows;
+};
+
+// Answers file dialogs from a script instead of showing them: queue_answer(path) is the next
+// path chosen, queue_answer(std::nullopt) a cancel; with nothing queued it cancels. Every
+// question is recorded.
+class ScriptedFileChooser final : public FileChooser {
+public:
+    struct Question {
+        QString title;
+        QString suggested_path;
+        QString filter;
+    };
+
+    std::optional<QString> save_path(QWidget* parent, const QString& title,
+                                     const QString& suggested_path, const QString& filter) override;
+    void queue_answer(std::optional<QString> path) { answers_.push_back(std::move(path)); }
+
+    std::vector<Question> questions;
+
+private:
+    std::deque<std::optional<QString>> answers_;
 };
