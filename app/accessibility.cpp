@@ -3,6 +3,8 @@
 #include "app/list_box.h"
 #include "app/todo_app.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,9 +48,28 @@ void label_field(const ToDoApp& app, const QString& label_text, QLineEdit* field
     }
 }
 
+// Qt exposes a plain frame with the role of a window's border, which screen readers take for a
+// top-level window: Orca then drops every focus change inside it as coming from a window that
+// is not active. Our frames only group, and say so. A plain top-level widget (the main window,
+// a history window) would be a mere filler; it is the window.
+QAccessibleInterface* accessible_with_true_role(const QString& class_name, QObject* object) {
+    if (!object->isWidgetType())
+        return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (class_name == QLatin1String("QFrame"))
+        return new QAccessibleWidget(widget, QAccessible::Grouping);
+    if (class_name == QLatin1String("QWidget") && widget->isWindow())
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 void name_for_assistive_technologies(ToDoApp& app) {
+    // Installed once the application exists, after Qt's own factory: the newest is asked
+    // first. Subclasses of QFrame (labels, lists) are asked for by their own class names.
+    QAccessible::installFactory(accessible_with_true_role);
+
     // Frames only group; their names tell a screen reader which part of the window it is in.
     describe(app.logo_frame, QStringLiteral("Title"));
     describe(app.form_frame, QStringLiteral("New task"));
@@ -96,13 +117,13 @@ void name_for_assistive_technologies(ToDoApp& app) {
     describe(app.completed_listbox, QStringLiteral("Completed Tasks"),
              QStringLiteral("Tasks completed in this run, with targeted and actual minutes"));
 
-    // Column by column, each top to bottom; the current task's buttons come after the
-    // completed column so that Tab reaches them last, just before the history.
+    // Column by column, each top to bottom as it shows on screen: the current task's buttons
+    // sit at the bottom of the queue column, under the current task.
     const std::initializer_list<QWidget*> tab_order = {
-        app.to_do_entry,          app.description_entry, app.time_entry,     app.add_button,
-        app.start_working_button, app.to_do_listbox,     app.start_button,   app.delete_button,
-        app.active_task_display,  app.completed_listbox, app.wrap_up_button, app.cancel_button,
-        app.done_button,          app.historical_button,
+        app.to_do_entry,          app.description_entry, app.time_entry,   app.add_button,
+        app.start_working_button, app.to_do_listbox,     app.start_button, app.delete_button,
+        app.active_task_display,  app.cancel_button,     app.done_button,  app.completed_listbox,
+        app.wrap_up_button,       app.historical_button,
     };
     QWidget* previous = nullptr;
     for (QWidget* widget : tab_order) {

@@ -21,6 +21,12 @@ public:
 
     QString text(QAccessible::Text kind) const override;
     QAccessible::State state() const override;
+    // The text has no parts: the viewport and the scroll bars' holders that the area is built
+    // of would read as empty fillers, and the bars as controls of a text a caret moves over.
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     void* interface_cast(QAccessible::InterfaceType type) override;
 
     void selection(int index, int* start, int* end) const override;

@@ -5,6 +5,8 @@
 #include "storage/file_io.h"
 #include "storage/history.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -26,7 +28,22 @@ HistoryWindow::HistoryWindow(QWidget* main_window)
     text_area_ = new HistoryTextArea(this);
     place_in_stack(stack, text_area_, {0, 10});
     close_button_ = new QPushButton(QStringLiteral("Close"), this);
-    place_in_stack(stack, close_button_, {0, 10});
+    // "Estimates" stands left of "Close", a small gap between them, and "Close" stays centred
+    // below the text as it was: the two outer columns share the room alike.
+    estimates_button_ = new QPushButton(QStringLiteral("Estimates"), this);
+    auto* left_of_close = new QHBoxLayout;
+    left_of_close->addStretch();
+    left_of_close->addWidget(estimates_button_);
+    left_of_close->addSpacing(6);
+    auto* buttons = new QGridLayout;
+    buttons->setContentsMargins(0, 10, 0, 10);
+    buttons->setColumnStretch(0, 1);
+    buttons->setColumnStretch(2, 1);
+    buttons->addLayout(left_of_close, 0, 0);
+    buttons->addWidget(close_button_, 0, 1);
+    stack->addLayout(buttons);
+    // Tab leaves the text for "Close" as before, and only then reaches "Estimates".
+    setTabOrder(close_button_, estimates_button_);
     stack->addStretch();
     connect(close_button_, &QPushButton::clicked, this, &QWidget::close);
     centre_over(this, main_window);

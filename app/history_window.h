@@ -22,6 +22,8 @@ public:
 
     QPlainTextEdit* text_area() const { return text_area_; }
     QPushButton* close_button() const { return close_button_; }
+    // Left of "Close"; what it opens is the caller's to connect.
+    QPushButton* estimates_button() const { return estimates_button_; }
 
 protected:
     // Escape closes the window, as it closes a dialog.
@@ -30,4 +32,5 @@ protected:
 private:
     QPlainTextEdit* text_area_;
     QPushButton* close_button_;
+    QPushButton* estimates_button_;
 };

@@ -1,5 +1,8 @@
 #include "app/list_box.h"
 
+#include "app/assistive_events.h"
+
+#include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -8,6 +11,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolTip>
 
 namespace {
@@ -173,6 +177,20 @@ void ListBox::focusInEvent(QFocusEvent* event) {
         selectionModel()->setCurrentIndex(current_while_unfocused_, QItemSelectionModel::NoUpdate);
     current_while_unfocused_ = QPersistentModelIndex();
     QListWidget::focusInEvent(event);
+    // Qt tells assistive technologies that the list got the focus only after this event, and
+    // says nothing of its current row: a screen reader would say the list's name and size but
+    // not which row the arrow keys start from. Once Qt has spoken for the list, the row gets
+    // the focus event that a move of the arrow keys sends.
+    if (assistive_technologies_listen())
+        QTimer::singleShot(0, this, [this] { tell_current_row(); });
+}
+
+void ListBox::tell_current_row() {
+    if (!hasFocus() || !currentIndex().isValid())
+        return;
+    QAccessibleEvent focused(this, QAccessible::Focus);
+    focused.setChild(currentIndex().row());
+    tell_assistive_technologies(focused);
 }
 
 void ListBox::focusOutEvent(QFocusEvent* event) {

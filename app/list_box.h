@@ -16,7 +16,8 @@
 //
 // Only a focused list has a current row: the row a screen reader announces as focused and
 // the focus rectangle is drawn around. The list keeps it aside while the focus is elsewhere
-// and takes it back when the focus returns; the selection stays as it is throughout.
+// and takes it back when the focus returns, telling assistive technologies which row it is;
+// the selection stays as it is throughout.
 class ListBox : public QListWidget {
 public:
     ListBox(int width_in_chars, int height_in_lines, QWidget* parent);
@@ -46,6 +47,7 @@ protected:
 
 private:
     void draw_focus_frame(QWidget* surface);
+    void tell_current_row();
 
     int width_in_chars_;
     int height_in_lines_;

@@ -8,9 +8,12 @@
 #include <unistd.h>
 
 Services Services::system() {
-    return {std::make_shared<SystemClock>(), std::make_shared<SystemRandomChoice>(),
-            std::make_shared<MessageBoxes>(), system_home_directory(),
-            std::make_shared<DBusNotifier>(QStringLiteral("KELVOTH"), desktop_app_id())};
+    return {std::make_shared<SystemClock>(),
+            std::make_shared<SystemRandomChoice>(),
+            std::make_shared<MessageBoxes>(),
+            system_home_directory(),
+            std::make_shared<DBusNotifier>(QStringLiteral("KELVOTH"), desktop_app_id()),
+            std::make_shared<AccessibleAnnouncer>()};
 }
 
 QString system_home_directory() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/announcer.h"
 #include "app/clock.h"
+#include "app/file_chooser.h"
 #include "app/message_sink.h"
 #include "app/notifier.h"
 #include "app/random_choice.h"
@@ -10,13 +12,16 @@
 #include <memory>
 
 // Everything ToDoApp takes from outside itself: time, chance, message boxes, the home
-// folder and desktop notifications. The program uses system(); tests build their own.
+// folder, desktop notifications, what screen readers are told and the file dialog. The
+// program uses system(); tests build their own.
 struct Services {
     std::shared_ptr<Clock> clock;
     std::shared_ptr<RandomChoice> random;
     std::shared_ptr<MessageSink> messages;
     QString home_directory;
-    std::shared_ptr<Notifier> notifier = nullptr; // none: no notices are sent
+    std::shared_ptr<Notifier> notifier = nullptr;   // none: no notices are sent
+    std::shared_ptr<Announcer> announcer = nullptr; // none: results are not announced
+    std::shared_ptr<FileChooser> files = std::make_shared<FileDialogs>();
 
     static Services system();
 };

@@ -55,6 +55,10 @@ QPushButton* make_button(const QString& text, const QFont& font, QWidget* parent
 QLineEdit* make_entry(QWidget* parent) {
     auto* entry = new QLineEdit(parent);
     entry->setMaxLength(std::numeric_limits<int>::max());
+    // A field's first focus would otherwise settle its caret and tell assistive technologies
+    // that the caret moved before it tells them of the focus; Orca then says nothing of the
+    // field. Settled here, the first Tab into an empty field is spoken as every later one.
+    entry->setCursorPosition(0);
     return entry;
 }
 
@@ -309,6 +313,11 @@ bool ToDoApp::CloseWatch::eventFilter(QObject* watched, QEvent* event) {
 
 void ToDoApp::report(MessageKind kind, const QString& title, const QString& text) {
     services_.messages->show(root, kind, title, text);
+}
+
+void ToDoApp::announce(const QString& text) {
+    if (services_.announcer)
+        services_.announcer->announce(root, text);
 }
 
 void ToDoApp::report_error(const QString& title, const QString& text) {

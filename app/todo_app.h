@@ -144,6 +144,8 @@ private:
     QString file_stamp() const;
 
     void report(MessageKind kind, const QString& title, const QString& text);
+    // Tells a screen reader what an action did (see announcements.h).
+    void announce(const QString& text);
     // An error box that also goes to the standard error stream.
     void report_error(const QString& title, const QString& text);
     // The parser's or the system's own wording, on a line of its own below a message's plain

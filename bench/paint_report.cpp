@@ -37,6 +37,16 @@ void wait_for_display() {
 
 } // namespace
 
+void report_press() {
+    const double pressed_at = seconds_on(CLOCK_MONOTONIC);
+    const double cpu = seconds_on(CLOCK_PROCESS_CPUTIME_ID);
+    std::printf("%s%.6f %.6f\n", press_report_tag, pressed_at, cpu);
+    std::fflush(stdout);
+#ifdef CALLGRIND_TOGGLE_COLLECT
+    CALLGRIND_TOGGLE_COLLECT;
+#endif
+}
+
 void report_first_paint(const QWidget& window) {
     wait_for_display();
     const double painted_at = seconds_on(CLOCK_MONOTONIC);

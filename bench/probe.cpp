@@ -34,6 +34,19 @@ void read_paint_report(ProbeRun& run, double spawned_at) {
     }
 }
 
+// The line report_press() printed, if any.
+void read_press_report(ProbeRun& run, double spawned_at) {
+    const std::size_t at = run.output.find(press_report_tag);
+    if (at == std::string::npos)
+        return;
+    std::istringstream line(run.output.substr(at + std::strlen(press_report_tag)));
+    double pressed_at = 0, cpu = 0;
+    if (line >> pressed_at >> cpu) {
+        run.pressed_seconds = pressed_at - spawned_at;
+        run.pressed_cpu_seconds = cpu;
+    }
+}
+
 } // namespace
 
 Probe::Probe(std::string program, ProbeOptions options)
@@ -53,6 +66,8 @@ ProbeRun Probe::run() const {
                            "QT_QPA_PLATFORM=" + platform.toStdString()};
     if (options_.open_history)
         request.environment.emplace_back("KELVOTH_PROBE_OPEN_HISTORY=1");
+    if (options_.open_estimates)
+        request.environment.emplace_back("KELVOTH_PROBE_OPEN_ESTIMATES=1");
     if (options_.window_size.isValid())
         request.environment.push_back(
             "KELVOTH_PROBE_SIZE=" + std::to_string(options_.window_size.width()) + "x" +
@@ -69,6 +84,7 @@ ProbeRun Probe::run() const {
     run.faults = launched.faults;
     run.output = text_of_file(request.output);
     read_paint_report(run, launched.spawned_at);
+    read_press_report(run, launched.spawned_at);
     if (launched.spawn_error != 0)
         run.problem = "cannot start " + program_ + ": " + std::strerror(launched.spawn_error);
     else if (!WIFEXITED(launched.status) || WEXITSTATUS(launched.status) != 0)

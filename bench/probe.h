@@ -8,9 +8,10 @@
 
 // How to run a probe program.
 struct ProbeOptions {
-    QString home;     // HOME; empty: the ten-year home
-    QString platform; // QT_QPA_PLATFORM; empty: offscreen
-    bool open_history = false;
+    QString home;                       // HOME; empty: the ten-year home
+    QString platform;                   // QT_QPA_PLATFORM; empty: offscreen
+    bool open_history = false;          // and report the press and the history window's paint
+    bool open_estimates = false;        // the same for the Estimates window
     QSize window_size;                  // KELVOTH_PROBE_SIZE, for the fonts probe
     QString text_file;                  // KELVOTH_PROBE_TEXT, for the text area probe
     std::vector<std::string> wrapper;   // a command the probe runs under, such as valgrind
@@ -25,6 +26,9 @@ struct ProbeRun {
     // display; 0 when it made none (when it ran under a wrapper, say).
     double painted_seconds = 0; // spawn to painted
     double painted_cpu_seconds = 0;
+    // From its report of a press (a window opened after the main window's paint); 0 when none.
+    double pressed_seconds = 0;
+    double pressed_cpu_seconds = 0;
     QSize painted_size;
     long maxrss_kb = 0;
     long faults = 0;

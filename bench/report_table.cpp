@@ -186,6 +186,62 @@ void print_history_memory(const CollectingReporter& reporter, Verdicts& verdicts
     }
 }
 
+// The Estimates window's rounds against the history window's, whole processes timed from the
+// press to the first paint: judged on wall and processor time alike.
+void print_estimates_opening(const CollectingReporter& reporter, const std::string& name,
+                             const std::string& measurement, Verdicts& verdicts) {
+    const Figures* figures = reporter.find(name);
+    if (!figures)
+        return;
+    const Figures& c = *figures;
+    const double wall = c["wall estimates/history"];
+    const double cpu = c["cpu estimates/history"];
+    print_row(measurement,
+              times(wall) + format(" (%.2f", c["wall estimates/history q1"]) +
+                  format("-%.2f)", c["wall estimates/history q3"]),
+              times(cpu), "-", "1.00x both", verdicts.judge(wall <= 1.0 && cpu <= 1.0),
+              format("%.1f ms", c["wall estimates"]) + format(" (proc. %.1f)", c["cpu estimates"]) +
+                  format(" against %.1f ms", c["wall history"]) +
+                  format(" (proc. %.1f)", c["cpu history"]));
+}
+
+void print_estimates(const CollectingReporter& reporter, Verdicts& verdicts) {
+    print_timed_pair(reporter, "Estimates window, ten years, vs the history window",
+                     "estimates_window/10/", "history_window/10/", 1.0, false, verdicts);
+    print_timed_pair(reporter, "Estimates window, a hundred years, vs the history window",
+                     "estimates_window/100/", "history_window/100/", 1.0, false, verdicts);
+    print_timed_pair(reporter, "Estimates window repaint, a hundred years vs ten",
+                     "estimates_repaint/100/", "estimates_repaint/10/", 1.25, true, verdicts);
+    print_estimates_opening(reporter, "estimates_opening_x",
+                            "X: Estimates vs history window, ten years, rounds", verdicts);
+    print_estimates_opening(reporter, "estimates_opening_offscreen",
+                            "offscreen: Estimates vs history window, ten years", verdicts);
+    print_estimates_opening(reporter, "estimates_opening_century",
+                            "  ref, offscreen: the same, a hundred years", verdicts);
+    if (const Figures* counts = reporter.find("estimates_instructions")) {
+        const double ratio = (*counts)["instructions estimates/history"];
+        print_row("instructions: Estimates vs history window, ten years", "-", "-", times(ratio),
+                  "1.00x instr.", verdicts.judge(ratio <= 1.0),
+                  format("%.1f M instr.", (*counts)["instructions estimates"]) +
+                      format(" against %.1f M", (*counts)["instructions history"]));
+    }
+    const Figures* memory = reporter.find("estimates_memory");
+    if (!memory)
+        return;
+    const double empty_kb = (*memory)["peak_kB empty"];
+    for (const std::string length : {"ten_years", "century"}) {
+        const char* years = length == "century" ? "a hundred years" : "ten years";
+        const double bytes = (*memory)["bytes " + length];
+        const double peak_kb = (*memory)["peak_kB " + length];
+        const double per_byte = (peak_kb - empty_kb) * 1024.0 / bytes;
+        print_row(std::string("Estimates window peak, ") + years + ", per file byte",
+                  format("%.2f B", per_byte), "-", "-", "1.00 B", verdicts.judge(per_byte <= 1.0),
+                  format("%.1f MB above", (peak_kb - empty_kb) / 1024.0) +
+                      format(" the empty window's %.1f MB", empty_kb / 1024.0) +
+                      format("; file %.1f MB", bytes / 1e6));
+    }
+}
+
 void print_idle(const CollectingReporter& reporter, Verdicts& verdicts) {
     const Figures* idle = reporter.find("idle_hour");
     if (!idle)
@@ -279,6 +335,7 @@ bool print_table(const CollectingReporter& reporter, const std::string& load_bef
     print_timed_pair(reporter, "history window, a hundred years, vs setPlainText",
                      "history_window/100/", "history_window_baseline/100/", 1.5, false, verdicts);
     print_history_memory(reporter, verdicts);
+    print_estimates(reporter, verdicts);
     std::printf("\nReading, from memory: a refusal costs what a reading does, and every file costs "
                 "in proportion to its size\n");
     print_reading(reporter, verdicts);

@@ -7,10 +7,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 # The end-to-end tests: an X server and X input, a window manager, Wayland compositors (sway
 # and Weston, headless) with Qt's Wayland plugin and what a launcher's token request is built
 # from, a session bus with the accessibility bus a desktop has, a screen-reader client
-# (AT-SPI for Python) that also reads the screen's pixels, and the CJK font Chinese and
-# Japanese desktops have.
+# (AT-SPI for Python) that also reads the screen's pixels, the screen reader Orca with
+# speech-dispatcher (its dummy output speaks nothing aloud) and pgrep to see that no other Orca
+# runs, and the CJK font Chinese and Japanese desktops have.
 kelvoth_install "${KELVOTH_BUILD_PACKAGES[@]}" xvfb xauth xdotool x11-utils dbus-daemon fonts-noto-cjk \
-    openbox sway weston qt6-wayland libwayland-dev wayland-protocols \
+    orca speech-dispatcher procps openbox sway weston qt6-wayland libwayland-dev wayland-protocols \
     at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-pil desktop-file-utils appstream \
     clang-19 libclang-rt-19-dev clang-format-19 libbenchmark-dev libxcb1-dev pkg-config dpkg-dev file
 

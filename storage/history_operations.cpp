@@ -1,10 +1,14 @@
 // ToDoApp's daily wrap-up into the history file, and the history window.
 #include "app/todo_app.h"
 
+#include "app/announcements.h"
+#include "app/estimates_window.h"
 #include "app/history_window.h"
 #include "app/list_box.h"
 #include "storage/history.h"
 #include "storage/wrap_up_record.h"
+
+#include <QPushButton>
 
 void ToDoApp::wrap_up() {
     save_to_history();
@@ -28,6 +32,7 @@ Result<void> ToDoApp::file_the_day() {
         undo_wrap_up(history_before.value(), std::move(filed), saved.error());
         return Failure{saved.error()};
     }
+    announce(day_wrapped_up(filed.size()));
     return {};
 }
 
@@ -134,6 +139,15 @@ void ToDoApp::undo_wrap_up(const FileContent& history_before, std::vector<std::s
 void ToDoApp::show_historical_data() {
     auto* window = new HistoryWindow(root);
     selection.add(window->text_area());
+    // The Estimates window belongs to the main window, as the history window does, so it
+    // stays open when this one closes.
+    const EstimatesSetup estimates{historical_file_name,
+                                   {historical_file_name, file_name},
+                                   services_.messages,
+                                   services_.files};
+    QObject::connect(
+        window->estimates_button(), &QPushButton::clicked, window,
+        [main_window = root, estimates] { open_estimates_window(main_window, estimates); });
     if (auto shown = window->show_history(historical_file_name); !shown.ok())
         window->show_error(historical_file_name, shown.error());
     window->show();

@@ -132,21 +132,25 @@ std::vector<double> log_edges(double low, double high, std::size_t bins) {
 
 } // namespace
 
-void EstimatesBuilder::add(std::string_view date_key, std::string_view summary) {
+Counted EstimatesBuilder::add(std::string_view date_key, std::string_view summary) {
     const auto day = read_date_key(date_key);
     const auto figures = read_completion_summary(summary);
     if (!day || !figures) {
         ++unreadable_;
-        return;
+        return Counted::unreadable;
     }
     if (days_.empty() || days_.back() != *day)
         days_.push_back(*day);
-    if (figures->target_minutes <= 0)
+    if (figures->target_minutes <= 0) {
         ++zero_or_negative_target_;
-    else if (figures->actual_minutes <= 0)
+        return Counted::zero_or_negative_target;
+    }
+    if (figures->actual_minutes <= 0) {
         ++no_time_spent_;
-    else
-        records_.push_back({*day, figures->target_minutes, figures->actual_minutes});
+        return Counted::no_time_spent;
+    }
+    records_.push_back({*day, figures->target_minutes, figures->actual_minutes});
+    return Counted::comparable;
 }
 
 Estimates EstimatesBuilder::finish() const {

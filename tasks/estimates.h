@@ -95,10 +95,14 @@ struct Estimates {
     std::size_t no_time_spent = 0;           // actual <= 0: done at once, or the clock set back
 };
 
+// What add() made of one summary: the counter it went to.
+enum class Counted { comparable, zero_or_negative_target, no_time_spent, unreadable };
+
 class EstimatesBuilder {
 public:
-    // `date_key` "YYYY-MM-DD" is the history's member the summary is filed under.
-    void add(std::string_view date_key, std::string_view summary);
+    // `date_key` "YYYY-MM-DD" is the history's member the summary is filed under. Says where
+    // the summary was counted, for a reader that names the tasks left out.
+    Counted add(std::string_view date_key, std::string_view summary);
 
     // O(n log n) in the comparable tasks: sorting their ratios.
     Estimates finish() const;

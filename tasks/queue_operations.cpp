@@ -2,6 +2,7 @@
 // following the selection, deleting.
 #include "app/todo_app.h"
 
+#include "app/announcements.h"
 #include "app/list_box.h"
 #include "tasks/minutes.h"
 
@@ -11,6 +12,7 @@
 #include <QLocale>
 #include <QSignalBlocker>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -36,20 +38,26 @@ qsizetype character_count(const QString& text) {
     return count;
 }
 
-Result<void> check_text_lengths(const QString& to_do, const QString& description) {
-    for (const auto& [text, what] :
-         {std::pair{&to_do, "name"}, std::pair{&description, "description"}}) {
-        const qsizetype length = character_count(*text);
+// A refusal of a text too long for a task, naming the field that holds it.
+struct TooLong {
+    QLineEdit* field;
+    QString text;
+};
+
+std::optional<TooLong> text_too_long(QLineEdit* to_do, QLineEdit* description) {
+    for (const auto& [field, what] :
+         {std::pair{to_do, "name"}, std::pair{description, "description"}}) {
+        const qsizetype length = character_count(field->text());
         if (length <= max_text_length)
             continue;
-        return Failure{QStringLiteral("The %1 is %2 characters long; a task's name and description "
+        return TooLong{field,
+                       QStringLiteral("The %1 is %2 characters long; a task's name and description "
                                       "can each hold at most %3 characters.\n\nShorten it and "
                                       "press \"Add to Queue!\" again.")
                            .arg(QLatin1String(what), QLocale().toString(qlonglong(length)),
-                                QLocale().toString(qlonglong(max_text_length)))
-                           .toStdString()};
+                                QLocale().toString(qlonglong(max_text_length)))};
     }
-    return {};
+    return std::nullopt;
 }
 
 } // namespace
@@ -58,9 +66,11 @@ void ToDoApp::add_to_do() {
     const std::string to_do = to_do_entry->text().toStdString();
     const std::string description = description_entry->text().toStdString();
     const std::optional<std::int64_t> minutes = parse_minutes(time_entry->text().toStdString());
+    // After a box about a field, the keyboard is back in that field to put it right.
     if (!minutes) {
         report(MessageKind::Error, QStringLiteral("Input Error"),
                QStringLiteral("Targeted time must be a number."));
+        time_entry->setFocus(Qt::OtherFocusReason);
         return;
     }
     if (to_do_list.size() >= max_tasks) {
@@ -69,10 +79,9 @@ void ToDoApp::add_to_do() {
         return;
     }
     // After "Queue Full": a full queue is the problem to name, whatever the text.
-    if (const auto lengths = check_text_lengths(to_do_entry->text(), description_entry->text());
-        !lengths.ok()) {
-        report(MessageKind::Warning, QStringLiteral("Text Too Long"),
-               QString::fromStdString(lengths.error()));
+    if (const auto too_long = text_too_long(to_do_entry, description_entry)) {
+        report(MessageKind::Warning, QStringLiteral("Text Too Long"), too_long->text);
+        too_long->field->setFocus(Qt::OtherFocusReason);
         return;
     }
     Task task{to_do, description, *minutes};
@@ -80,6 +89,7 @@ void ToDoApp::add_to_do() {
     append_queue_row(id, task);
     clear_form();
     save_tasks();
+    announce(task_added(task, to_do_list.size()));
 }
 
 void ToDoApp::clear_form() {
@@ -94,6 +104,7 @@ void ToDoApp::load_tasks_to_queue() {
     to_do_listbox->clear();
     for (const TaskQueue::Entry& entry : to_do_list)
         append_queue_row(entry.id, entry.task);
+    announce(queue_shown(to_do_list.size()));
 }
 
 void ToDoApp::on_select_task() {
@@ -113,9 +124,11 @@ void ToDoApp::delete_task() {
                QStringLiteral("Please select a task to delete."));
         return;
     }
+    const Task deleted = to_do_list[*position];
     remove_queue_row(*id);
     to_do_list.remove_at(*position);
     save_tasks();
+    announce(task_deleted(deleted, to_do_list.size()));
 }
 
 void ToDoApp::append_queue_row(EntryId id, const Task& task) {

@@ -2,12 +2,15 @@
 // cancelling it, and the desktop notice when its target time is reached.
 #include "app/todo_app.h"
 
+#include "app/announcements.h"
 #include "app/list_box.h"
 #include "tasks/completion.h"
 #include "tasks/time_up.h"
 
 #include <QLabel>
 #include <QPushButton>
+
+#include <utility>
 
 void ToDoApp::start_task() {
     if (active_task) {
@@ -16,6 +19,7 @@ void ToDoApp::start_task() {
         return;
     }
     std::optional<std::size_t> position = cherrypick_position();
+    const StartedBy how = position ? StartedBy::cherrypick : StartedBy::random;
     if (position) {
         --cherrypick_count;
         cherrypick_label->setText(cherrypicks_left_text());
@@ -41,6 +45,7 @@ void ToDoApp::start_task() {
 
     show_current_task(active_task);
     set_work_buttons_enabled(true);
+    announce(task_started(*active_task, how, cherrypick_count));
 }
 
 void ToDoApp::complete_task() {
@@ -50,30 +55,32 @@ void ToDoApp::complete_task() {
     const std::string summary = completion_summary(*active_task, seconds_spent);
     completed_tasks.push_back(summary);
     completed_listbox->addItem(QString::fromStdString(summary));
+    const Task completed = *std::exchange(active_task, std::nullopt);
 
     show_current_task(std::nullopt);
-    active_task.reset();
     start_time.reset();
     set_work_buttons_enabled(false);
     withdraw_time_up_notice();
     save_tasks();
+    announce(task_completed(completed, seconds_spent));
 }
 
 void ToDoApp::cancel_task() {
     if (!active_task)
         return;
     // Back at the end, without the capacity test: the task was in the queue already.
-    const EntryId id = to_do_list.append(*active_task);
-    append_queue_row(id, *active_task);
+    const Task cancelled = *std::exchange(active_task, std::nullopt);
+    const EntryId id = to_do_list.append(cancelled);
+    append_queue_row(id, cancelled);
 
     show_current_task(std::nullopt);
-    active_task.reset();
     start_time.reset();
     set_work_buttons_enabled(false);
     withdraw_time_up_notice();
     // Saved, unlike a start: a save point while the task was active wrote the queue without
     // it, and only this puts it back in the file.
     save_tasks();
+    announce(task_cancelled(cancelled));
 }
 
 // One notice per start, at the first tick at or past the target. A task completed or
@@ -109,6 +116,11 @@ void ToDoApp::show_current_task(const std::optional<Task>& task) {
 }
 
 void ToDoApp::set_work_buttons_enabled(bool enabled) {
+    // A disabled button hands the focus on to the next in the Tab order, which may lie in
+    // another column. Work goes on with "Start Task": the focus goes there first.
+    QWidget* focused = root->focusWidget();
+    if (!enabled && (focused == done_button || focused == cancel_button))
+        start_button->setFocus(Qt::OtherFocusReason);
     done_button->setEnabled(enabled);
     cancel_button->setEnabled(enabled);
 }

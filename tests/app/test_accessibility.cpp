@@ -1,6 +1,7 @@
 // The main window as a screen reader and a keyboard user meet it: names and roles in the
 // accessibility tree, the form's labels tied to their fields, list rows as children, the
-// Tab order, and buttons pressed from the keyboard or by an assistive technology.
+// Tab order, where the focus goes after an action, and buttons pressed from the keyboard or
+// by an assistive technology.
 #include "app/accessibility.h"
 #include "app/list_box.h"
 #include "tests/support/app_fixture.h"
@@ -20,12 +21,12 @@
 
 namespace {
 
-// The Tab order, which is also the order of the columns on screen.
+// The Tab order: column by column, each top to bottom as it shows on screen.
 QStringList tab_order() {
-    return {"to_do_entry",          "description_entry", "time_entry",     "add_button",
-            "start_working_button", "to_do_listbox",     "start_button",   "delete_button",
-            "active_task_display",  "completed_listbox", "wrap_up_button", "cancel_button",
-            "done_button",          "historical_button"};
+    return {"to_do_entry",          "description_entry", "time_entry",   "add_button",
+            "start_working_button", "to_do_listbox",     "start_button", "delete_button",
+            "active_task_display",  "cancel_button",     "done_button",  "completed_listbox",
+            "wrap_up_button",       "historical_button"};
 }
 
 QLabel* form_label(ToDoApp& app, const QString& text) {
@@ -78,6 +79,26 @@ QString field_name(QWidget* widget, ToDoApp& app) {
     return named_widgets(app).key(widget, describe(widget));
 }
 
+// "QPushButton \"Start Task\" (Button)" for every node below `node` whose role is in `roles`.
+QStringList nodes_with_roles(QAccessibleInterface* node, const QList<QAccessible::Role>& roles) {
+    QStringList found;
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        if (!child)
+            continue;
+        if (roles.contains(child->role()))
+            found << QString("%1 \"%2\" (%3)")
+                         .arg(child->object() ? child->object()->metaObject()->className() : "?",
+                              child->text(QAccessible::Name), qAccessibleRoleString(child->role()));
+        found << nodes_with_roles(child, roles);
+    }
+    return found;
+}
+
+QAccessible::Role role_of(QObject* object) {
+    return QAccessible::queryAccessibleInterface(object)->role();
+}
+
 } // namespace
 
 class TestAccessibility : public QObject {
@@ -88,6 +109,7 @@ private slots:
     void cleanup();
 
     void every_widget_is_named();
+    void frames_group_and_only_the_two_windows_are_windows();
     void widgets_are_found_by_name_and_role_data();
     void widgets_are_found_by_name_and_role();
     void form_labels_label_their_fields_data();
@@ -97,6 +119,12 @@ private slots:
     void focus_chain_runs_column_by_column();
     void tab_visits_the_enabled_widgets_in_order_data();
     void tab_visits_the_enabled_widgets_in_order();
+    void the_first_tab_into_an_empty_field_moves_no_caret_data();
+    void the_first_tab_into_an_empty_field_moves_no_caret();
+    void a_button_disabled_by_its_action_hands_the_focus_to_start_task_data();
+    void a_button_disabled_by_its_action_hands_the_focus_to_start_task();
+    void after_a_box_about_a_field_the_focus_is_in_that_field_data();
+    void after_a_box_about_a_field_the_focus_is_in_that_field();
     void buttons_press_from_the_keyboard_and_by_action_data();
     void buttons_press_from_the_keyboard_and_by_action();
 
@@ -115,6 +143,7 @@ void TestAccessibility::init() {
 }
 
 void TestAccessibility::cleanup() {
+    close_history_windows();
     app_.reset();
     home_.reset();
 }
@@ -139,6 +168,33 @@ void TestAccessibility::every_widget_is_named() {
     }
     // The main window's widget table: 29 widgets and the form's three labels.
     QCOMPARE(checked, 32);
+}
+
+// A plain frame reads as a window's border, which screen readers take for a top-level window
+// and whose contents Orca then ignores as belonging to a window that is not active.
+void TestAccessibility::frames_group_and_only_the_two_windows_are_windows() {
+    ToDoApp& app = *app_->app;
+    QWidget* history = open_history(*app_);
+    QVERIFY(history);
+
+    QCOMPARE(role_of(app.root), QAccessible::Window);
+    QCOMPARE(role_of(history), QAccessible::Window);
+    int frames = 0;
+    for (QFrame* frame : app.root->findChildren<QFrame*>()) {
+        if (frame->metaObject() != &QFrame::staticMetaObject)
+            continue; // labels, lists and text areas are frames too, with roles of their own
+        QVERIFY2(role_of(frame) == QAccessible::Grouping, qPrintable(frame->accessibleName()));
+        ++frames;
+    }
+    QCOMPARE(frames, 7);
+
+    const QList<QAccessible::Role> window_roles = {QAccessible::Window, QAccessible::Border,
+                                                   QAccessible::Dialog, QAccessible::Client};
+    for (QWidget* window : {app.root, history}) {
+        const QStringList misleading =
+            nodes_with_roles(QAccessible::queryAccessibleInterface(window), window_roles);
+        QVERIFY2(misleading.isEmpty(), qPrintable(misleading.join(", ")));
+    }
 }
 
 void TestAccessibility::widgets_are_found_by_name_and_role_data() {
@@ -292,6 +348,93 @@ void TestAccessibility::tab_visits_the_enabled_widgets_in_order() {
     }
     QCOMPARE(visited, expected);
     QCOMPARE(QApplication::focusWidget(), app.to_do_entry); // and round again
+}
+
+// Qt settles a field's caret on its first focus and says so before it says that the field has
+// the focus; Orca then speaks nothing of the field. A caret settled beforehand moves no more.
+void TestAccessibility::the_first_tab_into_an_empty_field_moves_no_caret_data() {
+    QTest::addColumn<QString>("field");
+    QTest::newRow("To Do") << "to_do_entry";
+    QTest::newRow("Description") << "description_entry";
+    QTest::newRow("Targeted Time") << "time_entry";
+}
+
+void TestAccessibility::the_first_tab_into_an_empty_field_moves_no_caret() {
+    QFETCH(QString, field);
+    auto* entry = qobject_cast<QLineEdit*>(named_widgets(*app_->app).value(field));
+    QVERIFY(entry);
+    QSignalSpy caret(entry, &QLineEdit::cursorPositionChanged);
+    entry->setFocus(Qt::TabFocusReason);
+    QVERIFY(entry->hasFocus());
+    QCOMPARE(caret.size(), 0);
+}
+
+// "DONE!!!" and "Cancel Task" disable themselves. Left to Qt, the focus would go on to the
+// next widget in the Tab order, in another column; it goes to "Start Task", where the work
+// goes on. Pressed by an assistive technology while the focus is elsewhere, they leave the
+// focus where it is.
+void TestAccessibility::a_button_disabled_by_its_action_hands_the_focus_to_start_task_data() {
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<QString>("pressed");
+    QTest::addColumn<QString>("focus_after");
+
+    QTest::newRow("DONE!!!") << "done_button" << "done_button" << "start_button";
+    QTest::newRow("Cancel Task") << "cancel_button" << "cancel_button" << "start_button";
+    QTest::newRow("DONE!!! by action, focus in the queue")
+        << "to_do_listbox" << "done_button" << "to_do_listbox";
+}
+
+void TestAccessibility::a_button_disabled_by_its_action_hands_the_focus_to_start_task() {
+    QFETCH(QString, focused);
+    QFETCH(QString, pressed);
+    QFETCH(QString, focus_after);
+    ToDoApp& app = *app_->app;
+    app_->add("Mail", "", "5");
+    start_a_task();
+
+    const QHash<QString, QWidget*> widgets = named_widgets(app);
+    widgets.value(focused)->setFocus(Qt::TabFocusReason);
+    auto* button = qobject_cast<QPushButton*>(widgets.value(pressed));
+    if (button->hasFocus())
+        QTest::keyClick(button, Qt::Key_Space);
+    else
+        button->click();
+    QVERIFY(!app.active_task);
+    QCOMPARE(field_name(QApplication::focusWidget(), app), focus_after);
+}
+
+void TestAccessibility::after_a_box_about_a_field_the_focus_is_in_that_field_data() {
+    QTest::addColumn<QString>("to_do");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("minutes");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("field");
+
+    const QString too_long(32768, QLatin1Char('x'));
+    QTest::newRow("minutes not a number")
+        << "Report" << "outline" << "half an hour" << "Input Error" << "time_entry";
+    QTest::newRow("name too long") << too_long << "outline" << "30" << "Text Too Long"
+                                   << "to_do_entry";
+    QTest::newRow("description too long")
+        << "Report" << too_long << "30" << "Text Too Long" << "description_entry";
+}
+
+void TestAccessibility::after_a_box_about_a_field_the_focus_is_in_that_field() {
+    QFETCH(QString, to_do);
+    QFETCH(QString, description);
+    QFETCH(QString, minutes);
+    QFETCH(QString, title);
+    QFETCH(QString, field);
+    ToDoApp& app = *app_->app;
+    app.to_do_entry->setText(to_do);
+    app.description_entry->setText(description);
+    app.time_entry->setText(minutes);
+
+    app.add_button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(app.add_button, Qt::Key_Space);
+    QVERIFY(expect_one_box(*app_->messages));
+    QCOMPARE(app_->last_box_title(), title);
+    QCOMPARE(field_name(QApplication::focusWidget(), app), field);
 }
 
 void TestAccessibility::buttons_press_from_the_keyboard_and_by_action_data() {

@@ -2,6 +2,8 @@
 // than it shows, and the keyboard focus coming and going.
 #include "app/list_box.h"
 
+#include "app/assistive_events.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
@@ -80,6 +82,8 @@ class TestListBox : public QObject {
     }
 
 private slots:
+    void cleanup() { listen_to_assistive_events(nullptr); }
+
     void a_wide_row_is_cut_off_at_the_edge_and_hides_no_row_data() { sizes(); }
     void a_wide_row_is_cut_off_at_the_edge_and_hides_no_row() {
         QFETCH(int, chars);
@@ -235,6 +239,44 @@ private slots:
         list.setFocus(Qt::TabFocusReason);
         QVERIFY(list.currentRow() < 2);
         QCOMPARE(list.count(), 2);
+    }
+
+    // Tabbing into a list, a screen reader hears which row the arrow keys go on from: the
+    // first row the first time, then the row the list was left on. Qt itself names only the
+    // list, after the focus has come in.
+    void the_focus_coming_in_tells_the_current_row_data() {
+        QTest::addColumn<int>("left_on");
+        QTest::addColumn<int>("told");
+        QTest::newRow("first time in: the first row") << -1 << 0;
+        QTest::newRow("back again: the row left") << 2 << 2;
+    }
+    void the_focus_coming_in_tells_the_current_row() {
+        QFETCH(int, left_on);
+        QFETCH(int, told);
+        Shown shown(40, 5, 3);
+        ListBox& list = *shown.list;
+        QVERIFY(QTest::qWaitForWindowActive(&shown.window));
+        if (left_on >= 0) {
+            list.setFocus(Qt::TabFocusReason);
+            list.setCurrentRow(left_on);
+            shown.field->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+        }
+
+        QList<int> rows_told;
+        listen_to_assistive_events([&](const QAccessibleEvent& event) {
+            if (event.type() == QAccessible::Focus && event.object() == &list)
+                rows_told << event.child();
+        });
+        list.setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(rows_told, QList<int>{told});
+        // The focus gone again before the row is told: nothing is said of a list left behind.
+        rows_told.clear();
+        shown.field->setFocus(Qt::TabFocusReason);
+        list.setFocus(Qt::TabFocusReason);
+        shown.field->setFocus(Qt::TabFocusReason);
+        QTest::qWait(50);
+        QCOMPARE(rows_told, QList<int>{});
     }
 
     // Hovering a row shows its whole text when the list cuts it, and nothing when the row

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A working day with the real program, under a real X server and through real X input:
 # add four tasks, show the queue, cherrypick the last one and finish it, start one at
-# random and cancel it, wrap up, open the history and close it. Then the two files must
-# hold exactly what that day leaves behind.
+# random and cancel it, wrap up, open the history and its Estimates window and close them.
+# Then the two files must hold exactly what that day leaves behind.
 #
 # Usage: drive_kelvoth.sh PATH_TO_KELVOTH
 # Exit 77 (skipped) when Xvfb or xdotool is not installed.
@@ -11,10 +11,11 @@
 # main window gives the window itself the focus, and from there Tab visits the widgets in
 # this order, skipping disabled ones:
 #   1 To Do  2 Description  3 Targeted Time  4 Add to Queue!  5 Start Working
-#   6 queue list  7 Start Task  8 Delete Task  9 current task  10 completed list
-#   11 Wrap up for today  12 Cancel Task  13 DONE!!!  14 Historical data
+#   6 queue list  7 Start Task  8 Delete Task  9 current task  10 Cancel Task  11 DONE!!!
+#   12 completed list  13 Wrap up for today  14 Historical data
 # ("Cancel Task" and "DONE!!!" are enabled only while a task is active, so with none
-# active "Historical data" is the 12th.)
+# active the completed list is the 10th, "Wrap up for today" the 11th and "Historical
+# data" the 12th.)
 set -euo pipefail
 
 binary="$(realpath -- "$1")"
@@ -103,7 +104,7 @@ press space Tab End
 # "Start Task" cherrypicks Delta; "DONE!!!" finishes it.
 tab_to 7
 press space
-tab_to 13
+tab_to 11
 press space
 summary_start='"Delta - fourth task Target: 20 mins, Actual: '
 wait_for "the completion to be saved" 15 file_with_minutes todo_data.json \
@@ -114,7 +115,7 @@ wait_for "the completion to be saved" 15 file_with_minutes todo_data.json \
 # back at the end of the queue, and saves.
 tab_to 7
 press space
-tab_to 12
+tab_to 10
 press space
 tab_to 11
 press space
@@ -133,11 +134,23 @@ case "$saved" in
 *) fail "todo_data.json does not hold the two waiting tasks and the cancelled one last: $saved" ;;
 esac
 
-# "Historical data" opens its window; in it Shift+Tab leaves the text area for "Close".
+# "Historical data" opens its window; in it Tab leaves the text area for "Close", and
+# then reaches "Estimates", which opens the Estimates window; Escape closes that alone.
 tab_to 12
 press space
 history_window="$(x_find_window '^Historical Data$' 15)"
 [ -n "$history_window" ] || fail "the history window did not appear"
+xdotool windowfocus --sync "$history_window"
+press Tab Tab space
+estimates_window="$(x_find_window '^Estimates$' 15)"
+[ -n "$estimates_window" ] || fail "\"Estimates\" did not open the Estimates window"
+xdotool windowfocus --sync "$estimates_window"
+press Escape
+estimates_closed() { ! xdotool search --onlyvisible --name '^Estimates$' >/dev/null 2>&1; }
+wait_for "Escape to close the Estimates window" 15 estimates_closed
+xdotool search --onlyvisible --name '^Historical Data$' >/dev/null ||
+    fail "the history window closed with the Estimates window"
+# Back in the history window, "Estimates" still has the focus; "Close" is before it.
 xdotool windowfocus --sync "$history_window"
 press shift+Tab space
 history_closed() { ! xdotool search --onlyvisible --name '^Historical Data$' >/dev/null 2>&1; }

@@ -8,7 +8,8 @@ first thing that is not as a user should see it.
 
   see_kelvoth.py home DIR                  writes the saved tasks and three years of history
   see_kelvoth.py home-cjk DIR              writes a queue all in Chinese and Japanese
-  see_kelvoth.py day PID HOME WORK         starts working, checks lists, history and reading
+  see_kelvoth.py day PID HOME WORK         starts working, checks lists, history, reading and
+                                           the Estimates window
   see_kelvoth.py lists PID                 starts working, checks the three lists only
   see_kelvoth.py act-day PID HOME          a day done through AT-SPI actions alone, as on a
                                            Wayland display where no input can be sent
@@ -21,7 +22,10 @@ With SEE_KELVOTH_SHOTS set to a folder, each screen it looks at is kept there as
 
 import datetime
 import json
+import math
 import os
+import re
+import statistics
 import subprocess
 import sys
 import time
@@ -481,6 +485,7 @@ def day(pid, home, work):
     check_history_text(area, home)
     row, focused = check_history_keeps_view(area, queue)
     check_focus_shown(main, queue, row, unfocused, focused)
+    check_estimates(app, home)
     check_escape_closes()
 
 
@@ -580,6 +585,215 @@ def within_window(pid):
     if checked < 14:
         fail(f"only {checked} buttons, fields and lists found")
     passed(f"the main window's {checked} buttons, fields and lists lie whole in it")
+
+
+# ---- the Estimates window -----------------------------------------------------------------
+
+ESTIMATES_TITLE = "Estimates"
+SUMMARY_FORM = re.compile(r"(.*) Target: (-?\d+) mins, Actual: (-?\d+\.\d\d?) mins", re.S)
+
+
+def times(ratio):
+    """A ratio as the window writes it: one decimal from 0.1 to 10, whole above."""
+    if ratio >= 9.95:
+        return f"{ratio:,.0f}"
+    if ratio >= 0.095:
+        return f"{ratio:.1f}"
+    return f"{ratio:.{-math.floor(math.log10(ratio))}f}"
+
+
+def filed_tasks(home):
+    """(date, target, actual) of every summary in the written form, read from its end."""
+    with open(os.path.join(home, "task_history.json"), encoding="utf-8") as source:
+        history = json.load(source)
+    tasks = []
+    for date, summaries in history.items():
+        for summary in summaries:
+            found = SUMMARY_FORM.fullmatch(summary)
+            if found:
+                tasks.append((datetime.date.fromisoformat(date), int(found[2]), float(found[3])))
+    return tasks
+
+
+def expected_headline(tasks):
+    """The headline worked out here from the file alone: medians and quartiles of actual /
+    target (linear interpolation between closest ranks) over the last 30 dates and over all."""
+    days = sorted({date for date, _, _ in tasks})
+    recent = days[-30:]
+    ratios = [actual / target for date, target, actual in tasks
+              if date >= recent[0] and target > 0 and actual > 0]
+    everything = [actual / target for _, target, actual in tasks if target > 0 and actual > 0]
+    low, middle, high = statistics.quantiles(ratios, n=4, method="inclusive")
+    return (f"Tasks took {times(middle)} times their target (median of {len(ratios):,} tasks "
+            f"in the last 30 days); half of them took between {times(low)} and {times(high)} "
+            f"times. Over all {len(days):,} days: "
+            f"{times(statistics.median(everything))} times.")
+
+
+def expected_months(tasks):
+    """The last 26 months' target and actual totals, oldest first, by their names."""
+    totals = {}
+    for date, target, actual in tasks:
+        if target > 0 and actual > 0:
+            month = totals.setdefault((date.year, date.month), [0, 0.0])
+            month[0] += target
+            month[1] += actual
+    last = max(totals)
+    months = []
+    for back in range(25, -1, -1):
+        index = last[0] * 12 + last[1] - 1 - back
+        year, month = divmod(index, 12)
+        months.append((datetime.date(year, month + 1, 1).strftime("%B %Y"),
+                       *totals.get((year, month + 1), (0, 0.0))))
+    return months
+
+
+def check_period_description(chart, tasks):
+    read = chart.description
+    expected = expected_months(tasks)
+    found = re.findall(r"([A-Z][a-z]+ \d{4}): (?:no tasks|target ([\d,]+) minutes?, actual "
+                       r"([\d,]+) minutes?, ([\d.,]+) times)\.", read)
+    if [name for name, *_ in found] != [name for name, *_ in expected]:
+        fail(f"the period chart describes {[name for name, *_ in found]}, expected the months "
+             f"{[name for name, *_ in expected]}: {read!r}")
+    for (name, target, actual, ratio), (_, want_target, want_actual) in zip(found, expected):
+        if not want_target:
+            if target:
+                fail(f"the period chart gives {name} a target of {target}; it holds no tasks")
+            continue
+        target, actual = (float(value.replace(",", "")) for value in (target, actual))
+        if abs(target - want_target) > 0.5 or abs(actual - want_actual) > 0.5 or \
+                ratio != times(want_actual / want_target):
+            fail(f"the period chart says {name}: target {target}, actual {actual}, {ratio} "
+                 f"times; the file says {want_target}, {want_actual:.2f}")
+    passed(f"the period chart's description carries the {len(found)} months' totals, as the "
+           "file has them")
+    return [month for month in expected if month[1]]
+
+
+def bar_runs(image, box, colour, row):
+    """The runs of `colour` along one pixel row of the box: (first column, last column)."""
+    left, top, right, bottom = box
+    pixels = image.load()
+    runs, start = [], None
+    for x in range(left, right + 1):
+        inside = x < right and pixels[x, row] == colour
+        if inside and start is None:
+            start = x
+        if not inside and start is not None:
+            runs.append((start, x - 1))
+            start = None
+    return runs
+
+
+def bar_height(image, column, foot, colour):
+    pixels = image.load()
+    height = 0
+    while pixels[column, foot - height] == colour:
+        height += 1
+    return height
+
+
+def check_period_bars(image, chart, months):
+    """A target bar and, right of it, an actual bar for every month with tasks, on one row,
+    their heights in the proportion of the month's totals."""
+    x, y, width, height = extents(chart)
+    box = (x, y, x + width, y + height)
+    target, actual = (0x99, 0x99, 0x99), (0x30, 0x8c, 0xc6)  # Fusion's, on the default palette
+    pixels = image.load()
+    foot = next((row for row in range(y + height - 1, y, -1)
+                 if sum(pixels[column, row] == actual for column in range(x, x + width)) > 40),
+                None)
+    if foot is None:
+        fail("the period chart shows no bars")
+    targets, actuals = bar_runs(image, box, target, foot), bar_runs(image, box, actual, foot)
+    if len(targets) != len(months) or len(actuals) != len(months):
+        fail(f"the period chart shows {len(targets)} target and {len(actuals)} actual bars "
+             f"for {len(months)} months")
+    for (name, want_target, want_actual), planned, spent in zip(months, targets, actuals):
+        if spent[0] != planned[1] + 1:
+            fail(f"{name}: the actual bar does not stand right of the target bar")
+        high, low = bar_height(image, spent[0], foot, actual), bar_height(image, planned[0],
+                                                                          foot, target)
+        # To a pixel's rounding each; a bar of a few minutes is a pixel high whatever its total.
+        if abs(high - low * want_actual / want_target) > 1.5 + 0.02 * high:
+            fail(f"{name}: the bars stand {high} and {low} pixels high, the totals "
+                 f"{want_actual:.2f} and {want_target} minutes")
+    passed(f"the period chart shows {len(months)} pairs of bars in the proportions of the "
+           "totals")
+
+
+def labels_below(node):
+    found = []
+    for child in rows(node):
+        if child is None:
+            continue
+        if child.getRole() == pyatspi.ROLE_LABEL:
+            found.append(child.name)
+        found += labels_below(child)
+    return found
+
+
+def check_estimates_keyboard(window, window_xid):
+    """Export and Close are reached by Tab, one after the other."""
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(window_xid)], check=True)
+    reached = []
+    for _ in range(3):
+        subprocess.run(["xdotool", "key", "Tab"], check=True)
+        time.sleep(0.3)
+        focused = [node.name for node in (find(window, "Export CSV\u2026", pyatspi.ROLE_PUSH_BUTTON),
+                                          find(window, "Close", pyatspi.ROLE_PUSH_BUTTON))
+                   if node.getState().contains(pyatspi.STATE_FOCUSED)]
+        reached.append(focused[0] if focused else None)
+    if set(reached[:2]) != {"Close", "Export CSV\u2026"} or reached[2] != reached[0]:
+        fail(f"Tab in the Estimates window reaches {reached}")
+    passed("Tab in the Estimates window goes between \"Export CSV\u2026\" and \"Close\"")
+
+
+def check_estimates(app, home):
+    """"Estimates" in the history window: a window over the main window whose headline and
+    charts say what the file says, to a screen reader and on screen; Escape closes it."""
+    history = window(app, HISTORY_TITLE)
+    click(extents(find(history, "Estimates", pyatspi.ROLE_PUSH_BUTTON)))
+    estimates = window(app, ESTIMATES_TITLE)
+    main_id, estimates_id = window_id(MAIN_TITLE), window_id(ESTIMATES_TITLE)
+    transient = subprocess.run(["xprop", "-id", str(estimates_id), "WM_TRANSIENT_FOR"],
+                               capture_output=True, text=True).stdout
+    if f"0x{main_id:x}" not in transient:
+        fail(f"the Estimates window is not transient for the main window: {transient.strip()}")
+
+    tasks = filed_tasks(home)
+    expected = expected_headline(tasks)
+    labels = wait_for("the Estimates window's labels", 10, lambda: labels_below(estimates))
+    if expected not in labels:
+        fail(f"the Estimates window's labels read {labels} over AT-SPI; the headline should "
+             f"read {expected!r}")
+    passed(f"the Estimates headline reads over AT-SPI as the file says: {expected!r}")
+    period_chart = find(estimates, "Target and actual time per month", pyatspi.ROLE_CHART)
+    scatter = find(estimates, "Target against actual minutes of each task", pyatspi.ROLE_CHART)
+    if period_chart is None or scatter is None:
+        fail("the Estimates window has not both charts, named, over AT-SPI")
+    months = check_period_description(period_chart, tasks)
+    comparable = [(target, actual) for _, target, actual in tasks if target > 0 and actual > 0]
+    longer = sum(actual > target for target, actual in comparable)
+    less = sum(actual < target for target, actual in comparable)
+    counts = (f"Of {len(comparable):,} tasks, {longer:,} took longer than their target, "
+              f"{less:,} took less and {len(comparable) - longer - less:,} took exactly their "
+              "target.")
+    if not scatter.description.startswith(counts):
+        fail(f"the scatter is described as {scatter.description!r}, expected {counts!r} first")
+    passed("the scatter's description counts the tasks on each side of actual = target")
+
+    move_pointer_away()
+    time.sleep(0.5)
+    check_period_bars(screen("estimates"), period_chart, months)
+    check_estimates_keyboard(estimates, estimates_id)
+    subprocess.run(["xdotool", "key", "Escape"], check=True)
+    wait_for("Escape to close the Estimates window", 10,
+             lambda: window_id(ESTIMATES_TITLE) is None)
+    if window_id(HISTORY_TITLE) is None:
+        fail("closing the Estimates window closed the history window too")
+    passed("Escape closes the Estimates window, and only it")
 
 
 def main(arguments):

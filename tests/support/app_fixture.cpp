@@ -74,8 +74,8 @@ std::optional<std::string> TestHome::history() const { return read_bytes(history
 
 AppUnderTest::AppUnderTest(const TestHome& home, std::shared_ptr<Notifier> other_notifier) {
     std::shared_ptr<Notifier> used = other_notifier ? std::move(other_notifier) : notifier;
-    app = std::make_unique<ToDoApp>(
-        window.get(), Services{clock, random, messages, home.path(), std::move(used)});
+    app = std::make_unique<ToDoApp>(window.get(), Services{clock, random, messages, home.path(),
+                                                           std::move(used), announcer, files});
 }
 
 AppUnderTest::~AppUnderTest() {

@@ -13,7 +13,8 @@
 #include <string>
 
 // A temporary home folder holding whatever data files a test puts there, and a ToDoApp
-// on it with a fake clock, scripted random picks, recorded message boxes and notices.
+// on it with a fake clock, scripted random picks, recorded message boxes, notices and
+// announcements, and scripted file dialogs.
 //
 //   TestHome home;
 //   home.write_saved_state(R"({"to_do_list": []})");
@@ -59,6 +60,8 @@ public:
     std::shared_ptr<FakeRandomChoice> random = std::make_shared<FakeRandomChoice>();
     std::shared_ptr<RecordingMessages> messages = std::make_shared<RecordingMessages>();
     std::shared_ptr<RecordingNotifier> notifier = std::make_shared<RecordingNotifier>();
+    std::shared_ptr<RecordingAnnouncer> announcer = std::make_shared<RecordingAnnouncer>();
+    std::shared_ptr<ScriptedFileChooser> files = std::make_shared<ScriptedFileChooser>();
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     std::unique_ptr<ToDoApp> app;
 };

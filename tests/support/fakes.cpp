@@ -24,3 +24,14 @@ void RecordingMessages::show(QWidget*, MessageKind kind, const QString& title,
                              const QString& text) {
     boxes.push_back({kind, title, text});
 }
+
+std::optional<QString> ScriptedFileChooser::save_path(QWidget*, const QString& title,
+                                                      const QString& suggested_path,
+                                                      const QString& filter) {
+    questions.push_back({title, suggested_path, filter});
+    if (answers_.empty())
+        return std::nullopt;
+    std::optional<QString> answer = std::move(answers_.front());
+    answers_.pop_front();
+    return answer;
+}

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "app/announcer.h"
 #include "app/clock.h"
+#include "app/file_chooser.h"
 #include "app/message_sink.h"
 #include "app/notifier.h"
 #include "app/random_choice.h"
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 // A clock that moves only when told: advance(90) is "90 seconds later" on both the
@@ -74,4 +78,37 @@ public:
 
     std::vector<Notice> notices;
     int withdrawals = 0;
+};
+
+// Records what screen readers would be told instead of telling them.
+class RecordingAnnouncer final : public Announcer {
+public:
+    void announce(QWidget* window, const QString& text) override {
+        windows.push_back(window);
+        announcements << text;
+    }
+
+    QStringList announcements;
+    std::vector<QWidget*> windows;
+};
+
+// Answers file dialogs from a script instead of showing them: queue_answer(path) is the next
+// path chosen, queue_answer(std::nullopt) a cancel; with nothing queued it cancels. Every
+// question is recorded.
+class ScriptedFileChooser final : public FileChooser {
+public:
+    struct Question {
+        QString title;
+        QString suggested_path;
+        QString filter;
+    };
+
+    std::optional<QString> save_path(QWidget* parent, const QString& title,
+                                     const QString& suggested_path, const QString& filter) override;
+    void queue_answer(std::optional<QString> path) { answers_.push_back(std::move(path)); }
+
+    std::vector<Question> questions;
+
+private:
+    std::deque<std::optional<QString>> answers_;
 };

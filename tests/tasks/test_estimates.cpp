@@ -302,8 +302,13 @@ private slots:
         QFETCH(int, unreadable);
 
         EstimatesBuilder builder;
-        builder.add(date.toStdString(), summary.toStdString());
+        const Counted counted = builder.add(date.toStdString(), summary.toStdString());
         const Estimates estimates = builder.finish();
+        // add() names the one counter that moved.
+        QCOMPARE(counted == Counted::comparable, comparable == 1);
+        QCOMPARE(counted == Counted::zero_or_negative_target, zero_or_negative_target == 1);
+        QCOMPARE(counted == Counted::no_time_spent, no_time_spent == 1);
+        QCOMPARE(counted == Counted::unreadable, unreadable == 1);
         QCOMPARE(estimates.all_time.tasks, static_cast<std::size_t>(comparable));
         QCOMPARE(estimates.scatter.points.size(), static_cast<std::size_t>(comparable));
         QCOMPARE(estimates.zero_or_negative_target,

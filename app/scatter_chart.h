@@ -1,0 +1,38 @@
+#pragma once
+
+#include "tasks/estimates.h"
+
+#include <QWidget>
+
+#include <cstddef>
+
+// Each task's target (across) against its actual minutes (up), both on the same logarithmic
+// scale, with the line actual = target: tasks above it took longer than planned. Past a few
+// thousand tasks it draws their density instead, shaded by count, so that drawing costs the
+// bins and not the tasks. Drawn from the palette; names and describes itself for screen
+// readers.
+class ScatterChart final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ScatterChart(QWidget* parent = nullptr);
+
+    // `took_longer` and `took_less` count the scatter's `tasks` by their side of the line.
+    void set_scatter(Scatter scatter, std::size_t tasks, std::size_t took_longer,
+                     std::size_t took_less);
+
+    // Both axes run from low to high minutes: round values around every task.
+    double low() const { return low_; }
+    double high() const { return high_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Scatter scatter_;
+    double low_ = 1;
+    double high_ = 100;
+};

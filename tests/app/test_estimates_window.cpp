@@ -1,0 +1,959 @@
+// The Estimates window, opened from the history window: its headline in words, the two charts
+// (their pixels and what they tell screen readers), the keyboard, and the CSV export.
+#include "app/chart_colours.h"
+#include "app/estimates_reader.h"
+#include "app/estimates_text.h"
+#include "app/estimates_window.h"
+#include "app/period_chart.h"
+#include "app/scatter_chart.h"
+#include "tests/support/app_fixture.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTest>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- histories -----------------------------------------------------------------------------
+
+QString summary(const QString& name, qint64 target, const QString& actual) {
+    return QStringLiteral("%1 - notes Target: %2 mins, Actual: %3 mins")
+        .arg(name)
+        .arg(target)
+        .arg(actual);
+}
+
+// A task of `ratio` times its target of 10 minutes.
+QString task_of_ratio(double ratio) {
+    return summary("Task", 10, QString::number(ratio * 10, 'f', 1));
+}
+
+struct Filed {
+    QString date;
+    QStringList summaries;
+};
+
+std::string escaped(const QString& text) {
+    std::string out;
+    for (const char c : text.toStdString()) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The history file as the program writes it, dates in the order given.
+std::string history_of(const QList<Filed>& dates) {
+    std::string out = "{";
+    for (const Filed& filed : dates) {
+        if (out.size() > 1)
+            out += ", ";
+        out += '"' + escaped(filed.date) + "\": [";
+        for (qsizetype i = 0; i < filed.summaries.size(); ++i)
+            out += (i > 0 ? ", \"" : "\"") + escaped(filed.summaries[i]) + '"';
+        out += ']';
+    }
+    return out + '}';
+}
+
+// `count` consecutive dates from `first`, each holding the same summaries.
+QList<Filed> days_of(const QDate& first, int count, const QStringList& summaries) {
+    QList<Filed> dates;
+    for (int i = 0; i < count; ++i)
+        dates << Filed{first.addDays(i).toString(Qt::ISODate), summaries};
+    return dates;
+}
+
+// Five tasks on one day: ratios 0.5, 0.8, 1.2, 1.5 and 3.0.
+QStringList five_tasks() {
+    return {task_of_ratio(0.5), task_of_ratio(0.8), task_of_ratio(1.2), task_of_ratio(1.5),
+            task_of_ratio(3.0)};
+}
+const QString five_tasks_headline =
+    "Tasks took 1.2 times their target (median of 5 tasks on the one day filed); half of them "
+    "took between 0.8 and 1.5 times.";
+
+// ---- windows -------------------------------------------------------------------------------
+
+QList<QWidget*> windows_titled(const QString& title) {
+    QList<QWidget*> found;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isWindow() && widget->windowTitle() == title)
+            found << widget;
+    return found;
+}
+
+QList<EstimatesWindow*> estimates_windows() {
+    QList<EstimatesWindow*> found;
+    for (QWidget* widget : windows_titled("Estimates"))
+        found << static_cast<EstimatesWindow*>(widget);
+    return found;
+}
+
+QPushButton* button(QWidget* window, const QString& text) {
+    for (QPushButton* found : window->findChildren<QPushButton*>())
+        if (found->text() == text)
+            return found;
+    return nullptr;
+}
+
+// Presses "Estimates" in a history window and returns the window it opened, or nullptr.
+EstimatesWindow* press_estimates(QWidget* history_window) {
+    const QList<EstimatesWindow*> before = estimates_windows();
+    button(history_window, "Estimates")->click();
+    for (EstimatesWindow* window : estimates_windows())
+        if (!before.contains(window))
+            return window;
+    return nullptr;
+}
+
+// Opens "Historical data", then "Estimates" in it.
+EstimatesWindow* open_estimates(AppUnderTest& app) {
+    QWidget* history = open_history(app);
+    return history ? press_estimates(history) : nullptr;
+}
+
+void delete_closed_windows() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// ---- pixels --------------------------------------------------------------------------------
+
+QImage grabbed(QWidget& widget, const QSize& size) {
+    widget.resize(size);
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The same drawing at twice the scale, as on a screen with QT_SCALE_FACTOR=2.
+QImage rendered_at_twice(QWidget& widget, const QSize& size) {
+    widget.resize(size);
+    QImage image(size * 2, QImage::Format_RGB32);
+    image.setDevicePixelRatio(2);
+    widget.render(&image);
+    return image;
+}
+
+struct Bar {
+    int left = 0, right = 0; // first and last column
+    int top = 0, bottom = 0; // first and last row
+    int height() const { return bottom - top + 1; }
+    double centre() const { return (left + right) / 2.0; }
+};
+
+// The bars of one colour: runs of it down a column that end on the row most such runs end on
+// (the bars' common baseline: a legend's swatch stands higher, and a letter's edge may match
+// the colour for a pixel or two), adjacent columns with the same run making one bar.
+QList<Bar> bars_of(const QImage& image, const QColor& colour) {
+    struct Run {
+        int top = -1, bottom = -1;
+    };
+    std::vector<Run> runs(static_cast<std::size_t>(image.width()));
+    std::map<int, int> columns_ending_at;
+    for (int x = 0; x < image.width(); ++x) {
+        Run& longest = runs[static_cast<std::size_t>(x)];
+        for (int y = 0, start = -1; y <= image.height(); ++y) {
+            const bool in = y < image.height() && image.pixelColor(x, y) == colour;
+            if (in && start < 0)
+                start = y;
+            if (!in && start >= 0) {
+                if (y - start > longest.bottom - longest.top + 1 || longest.top < 0)
+                    longest = {start, y - 1};
+                start = -1;
+            }
+        }
+        if (longest.bottom - longest.top >= 2)
+            ++columns_ending_at[longest.bottom];
+    }
+    const auto baseline =
+        std::max_element(columns_ending_at.begin(), columns_ending_at.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    QList<Bar> bars;
+    for (int x = 0; x < image.width() && baseline != columns_ending_at.end(); ++x) {
+        const Run& run = runs[static_cast<std::size_t>(x)];
+        if (run.top < 0 || run.bottom != baseline->first)
+            continue;
+        if (!bars.isEmpty() && bars.back().right == x - 1 && bars.back().top == run.top)
+            bars.back().right = x;
+        else
+            bars << Bar{x, x, run.top, run.bottom};
+    }
+    return bars;
+}
+
+// Centres of the patches of exactly `colour`, four-connected, largest first.
+QList<QPointF> patches_of(const QImage& image, const QColor& colour) {
+    std::vector<bool> seen(static_cast<std::size_t>(image.width() * image.height()));
+    QList<std::pair<int, QPointF>> patches;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (seen[static_cast<std::size_t>(y * image.width() + x)] ||
+                image.pixelColor(x, y) != colour)
+                continue;
+            std::vector<QPoint> stack{{x, y}};
+            seen[static_cast<std::size_t>(y * image.width() + x)] = true;
+            double sum_x = 0, sum_y = 0;
+            int count = 0;
+            while (!stack.empty()) {
+                const QPoint at = stack.back();
+                stack.pop_back();
+                sum_x += at.x();
+                sum_y += at.y();
+                ++count;
+                for (const QPoint step :
+                     {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint next = at + step;
+                    if (next.x() < 0 || next.y() < 0 || next.x() >= image.width() ||
+                        next.y() >= image.height())
+                        continue;
+                    const auto index =
+                        static_cast<std::size_t>(next.y() * image.width() + next.x());
+                    if (seen[index] || image.pixelColor(next) != colour)
+                        continue;
+                    seen[index] = true;
+                    stack.push_back(next);
+                }
+            }
+            patches << std::pair{count, QPointF(sum_x / count, sum_y / count)};
+        }
+    }
+    std::sort(patches.begin(), patches.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<QPointF> centres;
+    for (const auto& patch : patches)
+        centres << patch.second;
+    return centres;
+}
+
+QPalette dark_palette() {
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    palette.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    palette.setColor(QPalette::Base, QColor(0x2d, 0x2d, 0x2d));
+    palette.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+    palette.setColor(QPalette::Highlight, QColor(0x15, 0x53, 0x9e));
+    return palette;
+}
+
+Period period(const char* start, double target, double actual) {
+    Period made{start, target, actual, target > 0 ? 1u : 0u, std::nullopt};
+    if (target > 0)
+        made.ratio = actual / target;
+    return made;
+}
+
+} // namespace
+
+class TestEstimatesWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() {
+        for (QWidget* window : windows_titled("Estimates"))
+            window->close();
+        close_history_windows();
+        delete_closed_windows();
+    }
+
+    // ---- the headline ----------------------------------------------------------------------
+
+    void headline_data() {
+        QTest::addColumn<QByteArray>("history");
+        QTest::addColumn<QString>("headline");
+
+        const auto row = [](const char* name, const QList<Filed>& dates, const QString& text) {
+            QTest::newRow(name) << QByteArray::fromStdString(history_of(dates)) << text;
+        };
+        // Recent days: 15 tasks on target, 15 at twice it; one older day of ten at half.
+        QList<Filed> month{{"2026-10-01", QStringList(10, task_of_ratio(0.5))}};
+        for (int i = 0; i < 30; ++i)
+            month << Filed{QDate(2026, 11, 2).addDays(i).toString(Qt::ISODate),
+                           {task_of_ratio(i < 15 ? 1.0 : 2.0)}};
+        row("the last 30 days, then all", month,
+            "Tasks took 1.5 times their target (median of 30 tasks in the last 30 days); half "
+            "of them took between 1.0 and 2.0 times. Over all 31 days: 1.0 times.");
+        row("thousands of days", days_of(QDate(2023, 1, 1), 1200, {task_of_ratio(1.5)}),
+            "Tasks took 1.5 times their target (median of 30 tasks in the last 30 days); half "
+            "of them took between 1.5 and 1.5 times. Over all 1,200 days: 1.5 times.");
+        row("nothing comparable lately",
+            days_of(QDate(2023, 1, 1), 1200, {task_of_ratio(1.5)}) +
+                days_of(QDate(2026, 4, 15), 30, {summary("Inbox", 0, "5.0")}),
+            "No task in the last 30 days has both a target and time spent. Over all 1,230 days, "
+            "tasks took 1.5 times their target (median of 1,200 tasks); half of them took "
+            "between 1.5 and 1.5 times.\nCounted apart and left out of the figures: 30 tasks "
+            "with a target of 0 or less (\"Inbox\").");
+        QList<Filed> few_lately{{"2026-10-01", QStringList(10, task_of_ratio(0.5))}};
+        few_lately += days_of(QDate(2026, 11, 2), 2, {task_of_ratio(1.0)});
+        few_lately += days_of(QDate(2026, 11, 4), 28, {summary("Plan", 0, "5.0")});
+        row("too few lately", few_lately,
+            "Only 2 tasks have a target and time spent in the last 30 days, too few for a "
+            "figure. Over all 31 days, tasks took 0.5 times their target (median of 12 tasks); "
+            "half of them took between 0.5 and 0.5 times.\nCounted apart and left out of the "
+            "figures: 28 tasks with a target of 0 or less (\"Plan\").");
+        row("every day recent",
+            {{"2026-12-13", {task_of_ratio(1), task_of_ratio(2)}},
+             {"2026-12-15", {task_of_ratio(5)}},
+             {"2026-12-14", {task_of_ratio(3), task_of_ratio(4)}}},
+            "Tasks took 3.0 times their target (median of 5 tasks over all 3 days); half of them "
+            "took between 2.0 and 4.0 times.");
+        row("one day", {{"2026-12-15", five_tasks()}}, five_tasks_headline);
+        row("four tasks", {{"2026-12-15", five_tasks().mid(1)}},
+            "Only 4 tasks have a target and time spent so far: with fewer than 5 there is no "
+            "figure yet.");
+        row("one task", {{"2026-12-15", {task_of_ratio(2), summary("Deploy", 30, "0.0")}}},
+            "Only 1 task has a target and time spent so far: with fewer than 5 there is no "
+            "figure yet.\nCounted apart and left out of the figures: 1 task with no time spent "
+            "(\"Deploy\").");
+        row("nothing comparable",
+            {{"2026-12-15", {summary("Inbox", 0, "5.0"), summary("Plan", -5, "0.0")}}},
+            "No task in the history has both a target and time spent yet, so there is no "
+            "figure.\nCounted apart and left out of the figures: 2 tasks with a target of 0 or "
+            "less (\"Inbox\", \"Plan\").");
+        // A name holding " Target: " is read from the summary's end; a name seen twice is
+        // named once; past three names, "and others".
+        row("counted apart and named",
+            {{"2026-12-15", five_tasks()
+                                << summary("Inbox", 0, "5.0")
+                                << "Plan - Target: the next sprint Target: 0 mins, Actual: 5.0 mins"
+                                << summary("Deploy", 30, "0.0") << summary("Inbox", 0, "2.0")
+                                << summary("Call", -5, "1.5") << summary("Mail", 0, "0.0")}},
+            five_tasks_headline +
+                "\nCounted apart and left out of the figures: 5 tasks with a target of 0 or "
+                "less (\"Inbox\", \"Plan\", \"Call\" and others) and 1 task with no time spent "
+                "(\"Deploy\").");
+        row("a long name cut short",
+            {{"2026-12-15", five_tasks()
+                                << summary(QString(30, 'a') + " " + QString(30, 'b'), 0, "1.0")}},
+            five_tasks_headline +
+                "\nCounted apart and left out of the figures: 1 task with a "
+                "target of 0 or less (\"" +
+                QString(30, 'a') + " " + QString(9, 'b') + "...\").");
+        row("unreadable summaries",
+            {{"2026-12-15", five_tasks()
+                                << "Report Target: 30 mins, Actual: 1.5" << "a note typed by hand"},
+             {"someday", {task_of_ratio(1)}}},
+            five_tasks_headline + "\n3 summaries could not be read and are left out.");
+        row("one unreadable summary", {{"2026-12-15", five_tasks() << "Report"}},
+            five_tasks_headline + "\n1 summary could not be read and is left out.");
+    }
+
+    void headline() {
+        QFETCH(QByteArray, history);
+        QFETCH(QString, headline);
+        TestHome home;
+        home.write_history(history.toStdString());
+        AppUnderTest app(home);
+        EstimatesWindow* window = open_estimates(app);
+        QVERIFY(window);
+        QCOMPARE(window->headline()->text(), headline);
+        QVERIFY(window->period_chart()->isVisible());
+        QVERIFY(window->scatter_chart()->isVisible());
+        QVERIFY(window->export_button()->isEnabled());
+        QVERIFY(app.messages->boxes.empty());
+        // What a screen reader reads is the same text, and a user can select it.
+        QCOMPARE(QAccessible::queryAccessibleInterface(window->headline())->text(QAccessible::Name),
+                 headline);
+        QVERIFY(window->headline()->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QVERIFY(window->headline()->wordWrap());
+        QCOMPARE(home.history(), std::optional<std::string>(history.toStdString()));
+    }
+
+    // Values of another kind among the summaries are left out and counted, never a reason to
+    // refuse the window.
+    void values_of_another_kind_are_counted() {
+        EstimatesReader reader;
+        reader.date("2026-12-15");
+        for (const QString& task : five_tasks())
+            reader.summary(task.toStdString());
+        reader.odd_value("1", false);
+        reader.odd_value("null", false);
+        reader.date("2026-12-16");
+        reader.odd_value("\"Report Target: 30 mins, Actual: 1.5 mins\"", true);
+        const EstimatesReading reading = reader.finish();
+        QCOMPARE(reading.estimates.unreadable, std::size_t{3});
+        QCOMPARE(headline_text(reading),
+                 five_tasks_headline + "\n3 summaries could not be read and are left out.");
+    }
+
+    void values_of_another_kind_in_the_file() {
+        TestHome home;
+        std::string summaries;
+        for (const QString& task : five_tasks())
+            summaries += '"' + escaped(task) + "\", ";
+        home.write_history(R"({"2026-12-15": [)" + summaries +
+                           R"(1, null], "2026-12-16": "text", "2026-12-17": {"a": 1}})");
+        AppUnderTest app(home);
+        EstimatesWindow* window = open_estimates(app);
+        QVERIFY(window);
+        QCOMPARE(window->headline()->text(),
+                 five_tasks_headline + "\n4 summaries could not be read and are left out.");
+        QVERIFY(window->period_chart()->isVisible());
+        // The export leaves them out too, and writes the rest.
+        const QString path = QDir(home.path()).filePath("tasks.csv");
+        app.files->queue_answer(path);
+        window->export_button()->click();
+        QVERIFY(app.messages->boxes.empty());
+        const auto csv = read_bytes(path);
+        QVERIFY(csv);
+        QCOMPARE(std::count(csv->begin(), csv->end(), '\n'), 6);
+    }
+
+    void opens_without_a_history_file() {
+        TestHome home;
+        AppUnderTest app(home);
+        EstimatesWindow* window = open_estimates(app);
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->headline()->text(), nothing_filed_text());
+        QVERIFY(window->headline()->text().startsWith("Nothing has been filed"));
+        QVERIFY(!window->period_chart()->isVisible());
+        QVERIFY(!window->scatter_chart()->isVisible());
+        QVERIFY(!window->export_button()->isEnabled());
+        QVERIFY(window->close_button()->isVisible());
+        QVERIFY(window->rect().contains(window->close_button()->geometry()));
+        QVERIFY(app.messages->boxes.empty());
+        QVERIFY(!home.history()); // reading creates nothing
+    }
+
+    void unreadable_history_shows_why_data() {
+        QTest::addColumn<QByteArray>("history"); // "<folder>" puts a folder there
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder") << QByteArray("<folder>") << QString("folder");
+        QTest::newRow("invalid JSON")
+            << QByteArray("{\"2026-12-15\": [\"a\"") << QString("not valid JSON");
+        QTest::newRow("not an object") << QByteArray("[]") << QString("not a JSON object");
+    }
+
+    void unreadable_history_shows_why() {
+        QFETCH(QByteArray, history);
+        QFETCH(QString, reason);
+        TestHome home;
+        if (history == "<folder>")
+            QVERIFY(QDir(home.path()).mkdir("task_history.json"));
+        else
+            home.write_history(history.toStdString());
+        AppUnderTest app(home);
+        EstimatesWindow* window = open_estimates(app);
+        QVERIFY(window);
+        const QString text = window->headline()->text();
+        QVERIFY2(text.startsWith("The history in " + home.history_path() + " could not be read"),
+                 qPrintable(text));
+        QVERIFY2(text.contains("\nDetails: ") && text.contains(reason), qPrintable(text));
+        QVERIFY(!window->period_chart()->isVisible());
+        QVERIFY(!window->export_button()->isEnabled());
+        QVERIFY(app.messages->boxes.empty());
+        if (history != "<folder>")
+            QCOMPARE(home.history(), std::optional<std::string>(history.toStdString()));
+    }
+
+    // ---- the window ------------------------------------------------------------------------
+
+    // A dialog of the main window, like the history window, and it outlives the history
+    // window it was opened from.
+    void opens_over_the_main_window_as_its_child() {
+        TestHome home;
+        home.write_history(history_of({{"2026-12-15", five_tasks()}}));
+        AppUnderTest app(home);
+        app->root->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app->root));
+        QPointer<QWidget> history = open_history(app);
+        QPointer<EstimatesWindow> window = press_estimates(history);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->windowTitle(), QString("Estimates"));
+        QCOMPARE(window->parentWidget(), app->root);
+        QCOMPARE(window->windowType(), Qt::Dialog);
+        QCOMPARE(window->windowModality(), Qt::NonModal);
+        QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
+        QCOMPARE(window->windowHandle()->transientParent(), app->root->windowHandle());
+        QVERIFY(window->screen()->availableGeometry().contains(window->frameGeometry()));
+        // Centred over the main window, as far as the screen lets it be.
+        const QRect room = window->screen()->availableGeometry();
+        const QPoint owner_centre = app->root->frameGeometry().center();
+        const QRect frame = window->frameGeometry();
+        if (frame.top() > room.top() && frame.bottom() < room.bottom())
+            QVERIFY(std::abs(frame.center().y() - owner_centre.y()) <= 1);
+        if (frame.left() > room.left() && frame.right() < room.right())
+            QVERIFY(std::abs(frame.center().x() - owner_centre.x()) <= 1);
+
+        // Top to bottom: the headline, the period chart, the scatter, the buttons.
+        const auto top = [&window](QWidget* widget) {
+            return widget->mapTo(window.data(), QPoint(0, 0)).y();
+        };
+        QVERIFY(top(window->headline()) < top(window->period_chart()));
+        QVERIFY(top(window->period_chart()) < top(window->scatter_chart()));
+        QVERIFY(top(window->scatter_chart()) < top(window->export_button()));
+        QCOMPARE(top(window->export_button()), top(window->close_button()));
+        QVERIFY(window->export_button()->x() < window->close_button()->x());
+        QCOMPARE(window->export_button()->text(), QString("Export CSV\u2026"));
+
+        history->close();
+        delete_closed_windows();
+        QVERIFY(!history);
+        QVERIFY(window && window->isVisible());
+    }
+
+    // The offscreen screen is 800 by 800: at twice the font the window would be taller than
+    // that, and it opens on the screen, its buttons whole, the charts giving up room.
+    void on_a_small_screen_the_buttons_stay_within_reach() {
+        const QFont font = QApplication::font();
+        QFont larger = font;
+        larger.setPointSizeF(font.pointSizeF() * 2);
+        QApplication::setFont(larger);
+        const auto restore = qScopeGuard([&font] { QApplication::setFont(font); });
+        TestHome home;
+        home.write_history(history_of({{"2026-12-15", five_tasks()}}));
+        AppUnderTest app(home);
+        EstimatesWindow* window = open_estimates(app);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QRect room = window->screen()->availableGeometry();
+        QVERIFY(window->sizeHint().height() > room.height());
+        QVERIFY(room.contains(window->frameGeometry()));
+        for (QPushButton* button : {window->export_button(), window->close_button()})
+            QVERIFY(
+                window->rect().contains(QRect(button->mapTo(window, QPoint()), button->size())));
+    }
+
+    void each_press_opens_a_new_window_and_escape_closes_only_it() {
+        TestHome home;
+        home.write_history(history_of({{"2026-12-15", five_tasks()}}));
+        AppUnderTest app(home);
+        QPointer<QWidget> history = open_history(app);
+        QPointer<EstimatesWindow> first = press_estimates(history);
+        QPointer<EstimatesWindow> second = press_estimates(history);
+        QVERIFY(first && second && first != second);
+        QCOMPARE(estimates_windows().size(), 2);
+
+        QVERIFY(QTest::qWaitForWindowActive(second));
+        second->export_button()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(second->export_button(), Qt::Key_Escape);
+        delete_closed_windows();
+        QVERIFY(!second);
+        QVERIFY(first && first->isVisible());
+        QVERIFY(history && history->isVisible());
+
+        first->close_button()->click();
+        delete_closed_windows();
+        QVERIFY(!first);
+        QVERIFY(history && history->isVisible());
+        QVERIFY(app.files->questions.empty());
+    }
+
+    // Tab goes from "Export CSV..." to "Close" and round again: the headline and the charts
+    // are read, not stopped at.
+    void tab_reaches_export_and_close() {
+        TestHome home;
+        home.write_history(history_of({{"2026-12-15", five_tasks()}}));
+        AppUnderTest app(home);
+        EstimatesWindow* window = open_estimates(app);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        window->export_button()->setFocus(Qt::TabFocusReason);
+        QStringList reached;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+            reached << (focused ? focused->text() : QString("not a button"));
+        }
+        QCOMPARE(reached, (QStringList{"Close", "Export CSV\u2026", "Close", "Export CSV\u2026"}));
+        QTest::keyClick(window->export_button(), Qt::Key_Space);
+        QCOMPARE(app.files->questions.size(), std::size_t{1}); // a cancelled export
+    }
+
+    // The history window keeps its text and "Close" centred below it; "Estimates" stands on
+    // the same line, to the left, and Tab from the text reaches "Close" first, as before.
+    void history_window_offers_estimates_left_of_close() {
+        TestHome home;
+        AppUnderTest app(home);
+        QWidget* history = open_history(app);
+        QVERIFY(history);
+        QPushButton* estimates = button(history, "Estimates");
+        QPushButton* close = button(history, "Close");
+        QVERIFY(estimates && close);
+        QCOMPARE(history->size(), QSize(500, 400));
+        QCOMPARE(estimates->geometry().center().y(), close->geometry().center().y());
+        QVERIFY(estimates->geometry().right() + 4 < close->geometry().left());
+        QCOMPARE(estimates->size(), estimates->sizeHint());
+        QVERIFY(std::abs(close->geometry().center().x() - history->width() / 2) <= 1);
+        QCOMPARE(close->size(), close->sizeHint());
+        QVERIFY(history_text_area(history)->geometry().bottom() < close->geometry().top());
+
+        QVERIFY(QTest::qWaitForWindowActive(history));
+        history_text_area(history)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(history_text_area(history), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), close);
+        QTest::keyClick(close, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), estimates);
+        QTest::keyClick(estimates, Qt::Key_Space);
+        QCOMPARE(estimates_windows().size(), 1);
+    }
+
+    // ---- the charts ------------------------------------------------------------------------
+
+    // Week totals: 60 against 90, a week without tasks, 120 against 30, 30 against 30.
+    void period_bars_stand_where_the_figures_say_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("the default palette") << false;
+        QTest::newRow("a dark palette") << true;
+    }
+
+    void period_bars_stand_where_the_figures_say() {
+        QFETCH(bool, dark);
+        PeriodChart chart;
+        if (dark)
+            chart.setPalette(dark_palette());
+        chart.set_periods({period("2026-11-23", 60, 90), period("2026-11-30", 0, 0),
+                           period("2026-12-07", 120, 30), period("2026-12-14", 30, 30)},
+                          PeriodLength::week);
+        const QImage image = grabbed(chart, QSize(480, 300));
+        const ChartColours colours(chart.palette());
+        QCOMPARE(colours.actual, chart.palette().color(QPalette::Highlight));
+        QCOMPARE(image.pixelColor(0, image.height() - 1), chart.palette().color(QPalette::Base));
+
+        const QList<Bar> targets = bars_of(image, colours.target);
+        const QList<Bar> actuals = bars_of(image, colours.actual);
+        QCOMPARE(targets.size(), 3);
+        QCOMPARE(actuals.size(), 3);
+        // Each period's target bar just left of its actual bar.
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(targets[i].right + 1, actuals[i].left);
+            QCOMPARE(targets[i].bottom, actuals[i].bottom);
+        }
+        // Heights in proportion to the minutes, to a pixel's rounding.
+        const double unit = targets[0].height() / 60.0;
+        const auto near = [unit](const Bar& bar, double minutes) {
+            return std::abs(bar.height() - minutes * unit) <= 1.0;
+        };
+        QVERIFY(near(actuals[0], 90));
+        QVERIFY(near(targets[1], 120));
+        QVERIFY(near(actuals[1], 30));
+        QVERIFY(near(targets[2], 30));
+        QVERIFY(near(actuals[2], 30));
+        // The empty week keeps its place: two slots from the first week to the third.
+        const double slot = targets[2].centre() - targets[1].centre();
+        QVERIFY(std::abs(targets[1].centre() - targets[0].centre() - 2 * slot) <= 1.5);
+        // The tallest bar reaches most of the way up its axis.
+        QVERIFY(targets[1].height() > image.height() / 4);
+    }
+
+    // Above the bars, each period's ratio is a mark on a logarithmic scale around the dashed
+    // "on target" level: half as much again as far above it as two thirds are below, a
+    // period on target on it. The period without tasks has no mark.
+    void ratio_marks_stand_about_the_on_target_level() {
+        PeriodChart chart;
+        chart.set_periods({period("2026-11-23", 40, 60), period("2026-11-30", 0, 0),
+                           period("2026-12-07", 60, 40), period("2026-12-14", 40, 40)},
+                          PeriodLength::week);
+        const QImage image = grabbed(chart, QSize(480, 300));
+        const ChartColours colours(chart.palette());
+        const QList<Bar> targets = bars_of(image, colours.target);
+        QCOMPARE(targets.size(), 3);
+        int bars_top = image.height();
+        for (const Bar& bar : targets)
+            bars_top = std::min(bars_top, bar.top);
+        // The level: the row above the bars with the most of the axis colour (the dashes).
+        int level = -1, most = 0;
+        for (int y = 0; y < bars_top; ++y) {
+            int count = 0;
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixelColor(x, y) == colours.axis;
+            if (count > most)
+                most = count, level = y;
+        }
+        QVERIFY(most > image.width() / 4);
+        // A mark: the rows of ink down the column where a period's two bars meet, below the
+        // legend and above the bars.
+        const int below_legend = QFontMetrics(chart.font()).height() + 6;
+        const auto mark = [&](int column) -> std::optional<double> {
+            QList<int> rows;
+            for (int y = below_legend; y < bars_top; ++y)
+                if (image.pixelColor(column, y) == colours.ink)
+                    rows << y;
+            if (rows.isEmpty())
+                return std::nullopt;
+            return (rows.front() + rows.back()) / 2.0;
+        };
+        const auto above = mark(targets[0].right + 1);
+        const auto below = mark(targets[1].right + 1);
+        const auto on = mark(targets[2].right + 1);
+        QVERIFY(above && below && on);
+        QVERIFY(*above < level - 5);
+        QVERIFY(std::abs((level - *above) - (*below - level)) <= 1.5);
+        QVERIFY(std::abs(*on - level) <= 1.5);
+        const double empty_week = (targets[0].right + targets[1].right) / 2.0 + 1;
+        QVERIFY(!mark(static_cast<int>(std::lround(empty_week))));
+    }
+
+    // At twice the scale the same bars are twice as wide and high, their edges whole device
+    // pixels: no colour between a bar's and the ground's along them.
+    void period_bars_are_crisp_at_twice_the_scale() {
+        PeriodChart chart;
+        chart.set_periods({period("2026-11-23", 60, 90), period("2026-11-30", 45, 50),
+                           period("2026-12-07", 120, 30)},
+                          PeriodLength::week);
+        const ChartColours colours(chart.palette());
+        const QImage once = grabbed(chart, QSize(400, 260));
+        const QImage twice = rendered_at_twice(chart, QSize(400, 260));
+        const QList<Bar> small = bars_of(once, colours.target) + bars_of(once, colours.actual);
+        const QList<Bar> large = bars_of(twice, colours.target) + bars_of(twice, colours.actual);
+        QCOMPARE(large.size(), small.size());
+        for (qsizetype i = 0; i < small.size(); ++i) {
+            QCOMPARE(large[i].left, 2 * small[i].left);
+            QCOMPARE(large[i].right, 2 * small[i].right + 1);
+            QCOMPARE(large[i].height(), 2 * small[i].height());
+        }
+        // Along a row through every bar, near their foot.
+        const int row = large.front().bottom - 1;
+        int first = twice.width(), last = 0;
+        for (const Bar& bar : large) {
+            first = std::min(first, bar.left);
+            last = std::max(last, bar.right);
+        }
+        for (int x = first - 4; x <= last + 4; ++x) {
+            const QColor colour = twice.pixelColor(x, row);
+            QVERIFY2(colour == colours.ground || colour == colours.target ||
+                         colour == colours.actual || colour == colours.ink,
+                     qPrintable(QString("column %1: %2").arg(x).arg(colour.name())));
+        }
+    }
+
+    // Log scales, the same on both axes: a decade is as wide as it is high, wherever it is.
+    void scatter_places_tasks_on_log_scales() {
+        ScatterChart chart;
+        chart.set_scatter({{{10, 40}, {100, 25}, {1000, 1000}}, std::nullopt}, 3, 1, 1);
+        const QImage image = grabbed(chart, QSize(420, 420));
+        const QList<QPointF> points = patches_of(image, chart.palette().color(QPalette::Highlight));
+        QCOMPARE(points.size(), 3);
+        QList<QPointF> across = points;
+        std::sort(across.begin(), across.end(),
+                  [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+        const double decade = across[1].x() - across[0].x();
+        QVERIFY(decade > 40);
+        QVERIFY(std::abs(across[2].x() - across[1].x() - decade) <= 1);
+        // Up is more: 40 minutes stand above 25, by log10(40 / 25) of a decade.
+        QVERIFY(std::abs((across[1].y() - across[0].y()) - decade * std::log10(40.0 / 25)) <= 1);
+        QVERIFY(std::abs((across[0].y() - across[2].y()) - decade * std::log10(1000.0 / 40)) <= 1);
+        QVERIFY(chart.low() <= 10 && chart.high() >= 1000);
+    }
+
+    // Past the points' limit, cells shaded by count: the 2,000 tasks that took ten times
+    // their target make the darker cell, up and to the left of the 50 that took a tenth.
+    void scatter_density_shades_cells_by_count() {
+        EstimatesBuilder builder;
+        for (int i = 0; i < 2000; ++i)
+            builder.add("2026-12-15", summary("Slow", 10, "100.0").toStdString());
+        for (int i = 0; i < 50; ++i)
+            builder.add("2026-12-15", summary("Quick", 100, "10.0").toStdString());
+        const Estimates estimates = builder.finish();
+        QVERIFY(estimates.scatter.density);
+        ScatterChart chart;
+        chart.set_scatter(estimates.scatter, estimates.all_time.tasks, 2000, 50);
+        const QImage image = grabbed(chart, QSize(420, 420));
+        const ChartColours colours(chart.palette());
+
+        // Every shaded pixel is a mix of the ground and the points' colour; the two cells are
+        // the two patches, the fuller one in the points' own colour.
+        const QList<QPointF> full = patches_of(image, colours.actual);
+        QCOMPARE(full.size(), 1);
+        QColor lighter;
+        for (int y = 0; y < image.height() && !lighter.isValid(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor colour = image.pixelColor(x, y);
+                if (colour != colours.actual && colour.blue() > colour.red() + 30) {
+                    lighter = colour;
+                    break;
+                }
+            }
+        QVERIFY(lighter.isValid());
+        const QList<QPointF> sparse = patches_of(image, lighter);
+        QCOMPARE(sparse.size(), 1);
+        QVERIFY(full[0].x() < sparse[0].x());
+        QVERIFY(full[0].y() < sparse[0].y());
+        QVERIFY(chart.accessibleDescription().contains("2,050 tasks"));
+        QVERIFY(chart.accessibleDescription().contains("cells"));
+    }
+
+    // Each chart is a chart to assistive technologies, named, and described with its figures.
+    void charts_are_described_for_screen_readers() {
+        TestHome home;
+        home.write_history(history_of({{"2026-12-08", {summary("Report", 30, "45.0")}},
+                                       {"2026-12-10", {summary("Review", 60, "90.0")}},
+                                       {"2026-12-15", {summary("Inbox", 0, "5.0")}}}));
+        AppUnderTest app(home);
+        EstimatesWindow* window = open_estimates(app);
+        QVERIFY(window);
+
+        QAccessibleInterface* periods =
+            QAccessible::queryAccessibleInterface(window->period_chart());
+        QCOMPARE(periods->role(), QAccessible::Chart);
+        QCOMPARE(periods->text(QAccessible::Name), QString("Target and actual time per week"));
+        QCOMPARE(periods->text(QAccessible::Description),
+                 QString("The last 2 weeks, oldest first; the totals count the tasks that have a "
+                         "target and time spent. Week of 7 December 2026: target 90 minutes, "
+                         "actual 135 minutes, 1.5 times. Week of 14 December 2026: no tasks."));
+
+        QAccessibleInterface* scatter =
+            QAccessible::queryAccessibleInterface(window->scatter_chart());
+        QCOMPARE(scatter->role(), QAccessible::Chart);
+        QCOMPARE(scatter->text(QAccessible::Name),
+                 QString("Target against actual minutes of each task"));
+        QCOMPARE(scatter->text(QAccessible::Description),
+                 QString("Of 2 tasks, 2 took longer than their target, 0 took less and 0 took "
+                         "exactly their target. Each task stands at its target (across) and its "
+                         "actual minutes (up), both on logarithmic scales from 20 to 200 "
+                         "minutes, with the line actual = target."));
+    }
+
+    void months_are_named_by_month() {
+        TestHome home;
+        home.write_history(history_of({{"2026-01-05", {summary("Report", 30, "45.0")}},
+                                       {"2026-12-31", {summary("Review", 60, "1.8")}}}));
+        AppUnderTest app(home);
+        EstimatesWindow* window = open_estimates(app);
+        QVERIFY(window);
+        const QString description = window->period_chart()->accessibleDescription();
+        QCOMPARE(window->period_chart()->accessibleName(),
+                 QString("Target and actual time per month"));
+        QVERIFY2(description.startsWith("The last 12 months, oldest first;"),
+                 qPrintable(description));
+        QVERIFY2(description.contains("January 2026: target 30 minutes, actual 45 minutes, 1.5 "
+                                      "times. February 2026: no tasks."),
+                 qPrintable(description));
+        QVERIFY2(description.endsWith("December 2026: target 60 minutes, actual 2 minutes, 0.03 "
+                                      "times."),
+                 qPrintable(description));
+    }
+
+    // ---- the export ------------------------------------------------------------------------
+
+    void export_writes_every_readable_summary() {
+        TestHome home;
+        const std::string history = history_of(
+            {{"2026-12-15",
+              {"Call \"Bob\" - re: A,B Target: 5 mins, Actual: 6.5 mins", "a note typed by hand",
+               "Report - draft - final Target: 30 mins, Actual: 41.0 mins"}},
+             {"2026-12-01", {"Inbox Target: 0 mins, Actual: 0.0 mins"}},
+             {"2026-12-16", {}}});
+        home.write_history(history);
+        AppUnderTest app(home);
+        EstimatesWindow* window = open_estimates(app);
+        QVERIFY(window);
+        const QString path = QDir(home.path()).filePath("tasks.csv");
+        app.files->queue_answer(path);
+        window->export_button()->click();
+
+        QCOMPARE(app.files->questions.size(), std::size_t{1});
+        QCOMPARE(app.files->questions[0].title, QString("Export CSV"));
+        QCOMPARE(app.files->questions[0].suggested_path,
+                 QDir(home.path()).filePath("task_history.csv"));
+        QVERIFY(app.files->questions[0].filter.contains("*.csv"));
+        QCOMPARE(read_bytes(path),
+                 std::optional<std::string>("date,task,description,target minutes,actual "
+                                            "minutes\r\n"
+                                            "2026-12-15,\"Call \"\"Bob\"\"\",\"re: A,B\",5,6.5\r\n"
+                                            "2026-12-15,Report,draft - final,30,41.0\r\n"
+                                            "2026-12-01,Inbox,,0,0.0\r\n"));
+        QVERIFY(app.messages->boxes.empty());
+        QCOMPARE(home.history(), std::optional<std::string>(history));
+        QCOMPARE(entries(home.path()), (QStringList{"task_history.json", "tasks.csv"}));
+    }
+
+    void export_cancelled_writes_nothing() {
+        TestHome home;
+        home.write_history(history_of({{"2026-12-15", five_tasks()}}));
+        AppUnderTest app(home);
+        EstimatesWindow* window = open_estimates(app);
+        QVERIFY(window);
+        app.files->queue_answer(std::nullopt);
+        window->export_button()->click();
+        QCOMPARE(app.files->questions.size(), std::size_t{1});
+        QVERIFY(app.messages->boxes.empty());
+        QCOMPARE(entries(home.path()), QStringList{"task_history.json"});
+    }
+
+    void export_failure_says_so_data() {
+        QTest::addColumn<QString>("chosen"); // in the home folder
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a folder stands there")
+            << "folder.csv" << "could not be exported to %1: that file cannot be written";
+        QTest::newRow("no such folder")
+            << "missing/tasks.csv" << "could not be exported to %1: that file cannot be written";
+        QTest::newRow("the history file itself")
+            << "task_history.json" << "were not exported: %1 holds KELVOTH's own data";
+        QTest::newRow("the saved state") << "todo_data.json"
+                                         << "were not exported: %1 holds KELVOTH's own data";
+        QTest::newRow("a link to the history")
+            << "link.csv" << "were not exported: %1 holds KELVOTH's own data";
+        QTest::newRow("history damaged since the window opened")
+            << "tasks.csv" << "could not be exported: the history in %2 cannot be read";
+    }
+
+    void export_failure_says_so() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, said);
+        TestHome home;
+        const std::string history = history_of({{"2026-12-15", five_tasks()}});
+        home.write_history(history);
+        home.write_saved_state(R"({"to_do_list": [], "completed_tasks": []})");
+        const QString path = QDir(home.path()).filePath(chosen);
+        QVERIFY(QDir(home.path()).mkdir("folder.csv"));
+        QVERIFY(QFile::link(home.history_path(), QDir(home.path()).filePath("link.csv")));
+        write_bytes(QDir(home.path()).filePath("tasks.csv"), "kept as it was");
+        AppUnderTest app(home);
+        EstimatesWindow* window = open_estimates(app);
+        QVERIFY(window);
+        const std::string history_now =
+            QTest::currentDataTag() == QLatin1String("history damaged since the "
+                                                     "window opened")
+                ? history.substr(0, history.size() - 1)
+                : history;
+        home.write_history(history_now);
+        const QStringList before = entries(home.path());
+        const auto saved_state = home.saved_state();
+        const auto chosen_bytes = read_bytes(path);
+
+        app.files->queue_answer(path);
+        window->export_button()->click();
+        QVERIFY(expect_one_box(*app.messages));
+        const RecordingMessages::Box& box = app.messages->boxes.front();
+        QCOMPARE(box.kind, MessageKind::Error);
+        QCOMPARE(box.title, QString("Export Failed"));
+        said.replace("%1", path).replace("%2", home.history_path());
+        QVERIFY2(box.text.contains(said), qPrintable(box.text));
+        QVERIFY2(box.text.contains("the history file was not changed") ||
+                     box.text.contains("The history file was not changed"),
+                 qPrintable(box.text));
+        QVERIFY2(box.text.contains(" export again.\nDetails: "), qPrintable(box.text));
+        QVERIFY2(box.text.endsWith('.'), qPrintable(box.text));
+        QCOMPARE(home.history(), std::optional<std::string>(history_now));
+        QCOMPARE(home.saved_state(), saved_state);
+        QCOMPARE(read_bytes(path), chosen_bytes);
+        QCOMPARE(entries(home.path()), before);
+    }
+};
+
+QTEST_MAIN(TestEstimatesWindow)
+#include "test_estimates_window.moc"

@@ -1,0 +1,233 @@
+#!/usr/bin/env bash
+# What a blind user hears: the real program with the screen reader Orca, under a real X server
+# with a window manager (Orca ignores a window that never becomes active), on a private
+# session bus with the accessibility bus a desktop has, driven by the keyboard alone (X input).
+# Orca speaks to speech-dispatcher's dummy output and writes every utterance to its debug log
+# as a "SPEECH OUTPUT:" line; each step waits until the words it expects are among them.
+#
+# The day: Tab through every widget Tab reaches (each is named), a minutes field that is not a
+# number (the box, then the focus back in that field), "Add to Queue!", "Start Working", the
+# arrow keys in the queue (each row with its position), a cherrypick with "Start Task", the
+# current-task line, "DONE!!!" (the minutes, then the focus on "Start Task"), the completed
+# list, "Wrap up for today", and "Historical data" read from its top line by line.
+#
+# Usage: orca_kelvoth.sh PATH_TO_KELVOTH
+# Exit 77 (skipped) when a tool it needs is not installed, or when another Orca runs as this
+# user (Orca refuses to run beside it).
+set -euo pipefail
+
+binary="$(realpath -- "$1")"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+skip() {
+    echo "SKIP: $1"
+    exit 77
+}
+for tool in Xvfb xdotool dbus-daemon openbox orca speech-dispatcher pgrep flock; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+[ -x /usr/libexec/at-spi-bus-launcher ] || skip "at-spi2-core is not installed"
+
+# One Orca per user: runs of this test wait for each other, and one beside a user's own Orca
+# is not possible.
+exec 9>"${TMPDIR:-/tmp}/kelvoth-orca-$(id -u).lock"
+flock -w 240 9 || skip "another run of this test held the Orca lock for four minutes"
+! pgrep -u "$(id -u)" -x orca >/dev/null || skip "another Orca runs as this user"
+
+source "$here/../../scripts/x_session.sh"
+orca_pid=""
+wm_pid=""
+orca_end() {
+    # Orca first, while the buses it talks to are still there; then what the session began.
+    [ -z "$orca_pid" ] || { kill "$orca_pid" 2>/dev/null && wait "$orca_pid" 2>/dev/null; } || true
+    local speechd
+    speechd="$(cat "$work/runtime/speech-dispatcher/pid/speech-dispatcher.pid" 2>/dev/null)" &&
+        kill "$speechd" 2>/dev/null || true
+    [ -z "$wm_pid" ] || kill "$wm_pid" 2>/dev/null || true
+    x_session_end
+}
+trap orca_end EXIT
+
+debug_log="$work/orca-debug.out"
+speech="$work/speech.log" # what Orca said, an utterance a line, as its debug log has it
+: >"$speech"
+heard=0 # lines of $speech that steps have already waited for
+
+# The text of each "SPEECH OUTPUT: 'TEXT'" line, without the voice that Orca 43 and 48 add
+# after it, each in its own way ("'TEXT'{...}", "'TEXT' {...}", "'TEXT' voice=uppercase{...}").
+read_speech() {
+    grep -a "SPEECH OUTPUT: '" "$debug_log" 2>/dev/null |
+        sed -E "s/^.*SPEECH OUTPUT: '//; s/'( voice=[^{ ]*)? ?(\{.*)?\$//" >"$speech" || true
+}
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "  Orca said, from the step before:" >&2
+    tail -n +"$((heard + 1))" "$speech" | sed 's/^/    /' >&2
+    [ ! -s "$work/app.log" ] || sed 's/^/  kelvoth: /' "$work/app.log" >&2
+    [ ! -s "$work/orca.log" ] || tail -n 20 "$work/orca.log" | sed 's/^/  orca: /' >&2
+    exit 1
+}
+
+# hear WHAT PATTERN...: waits up to 20 seconds until Orca has said, since the last thing heard,
+# a line matching each extended regular expression PATTERN, in any order; what is heard
+# then ends with the last of them.
+hear() {
+    local what="$1" deadline=$((SECONDS + 20)) pattern line last
+    shift
+    while true; do
+        read_speech
+        last=0
+        for pattern in "$@"; do
+            line="$(tail -n +"$((heard + 1))" "$speech" | grep -n -m1 -E -- "$pattern" | cut -d: -f1 || true)"
+            if [ -z "$line" ]; then
+                last=-1
+                break
+            fi
+            [ "$line" -le "$last" ] || last="$line"
+        done
+        if [ "$last" -gt 0 ]; then
+            heard=$((heard + last))
+            echo "heard $what"
+            return 0
+        fi
+        [ "$SECONDS" -lt "$deadline" ] || fail "Orca did not say $what"
+        sleep 0.1
+    done
+}
+
+press() { xdotool key --delay 50 "$@"; }
+type_text() { xdotool type --delay 30 -- "$1"; }
+
+# Three waiting tasks and a day already filed.
+home="$work/home"
+mkdir -p "$home"
+task_json() { printf '{"to_do": "%s", "description": "%s", "target_time": %s}' "$@"; }
+printf '{"to_do_list": [%s, %s, %s], "completed_tasks": []}' \
+    "$(task_json Alpha 'first task' 5)" "$(task_json Bravo 'second task' 10)" \
+    "$(task_json Charlie 'third task' 15)" >"$home/todo_data.json"
+printf '{"2025-01-06": ["%s", "%s"]}' 'Plan - week Target: 15 mins, Actual: 12.5 mins' \
+    'Mail -  Target: 5 mins, Actual: 3.0 mins' >"$home/task_history.json"
+
+x_start_server 1280x1024x24
+x_start_session_bus
+runtime="$(x_runtime_dir)"
+orca_home="$work/orca-home"
+mkdir -p "$orca_home/prefs" "$orca_home/.config/speech-dispatcher"
+cp "$here/orca_debug_log_at_once.py" "$orca_home/prefs/orca-customizations.py"
+# speech-dispatcher, which Orca starts, on its dummy output: nothing is played.
+printf '%s\n' 'AddModule "dummy" "sd_dummy" ""' 'DefaultModule dummy' 'AudioOutputMethod "alsa"' \
+    'AudioALSADevice "null"' >"$orca_home/.config/speech-dispatcher/speechd.conf"
+session=(env -u SESSION_MANAGER HOME="$orca_home" XDG_RUNTIME_DIR="$runtime"
+    XDG_CONFIG_HOME="$orca_home/.config" XDG_DATA_HOME="$orca_home/.local/share"
+    XDG_CACHE_HOME="$orca_home/.cache" GSETTINGS_BACKEND=memory
+    DBUS_SESSION_BUS_ADDRESS="$session_bus")
+
+"${session[@]}" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+# Key echo off, so that what is heard is what the program says; a row's position on, as a
+# user who wants to know where in a list they are sets it.
+"${session[@]}" orca -u "$orca_home/prefs" -d key-echo -e position-speaking \
+    --debug-file "$debug_log" >"$work/orca.log" 2>&1 &
+orca_pid=$!
+hear "that it started" 'Screen reader on'
+echo "Orca $(orca --version 2>/dev/null | head -n1 | grep -oE '[0-9]+(\.[0-9]+)*' | head -n1)"
+
+x_start_kelvoth "$binary" "$home"
+hear "the main window" 'KELVOTH - To-Do List App'
+
+# Every widget Tab reaches with no task active, by its name; then round to the first field.
+# The first is in a group, which Orca names as a panel, never as a window.
+press Tab
+# A button is a "push button" to Orca 43 and a "button" to Orca 48; a field is "text" to both.
+button=' (push )?button'
+hear 'the first field, in its group' 'New task panel' 'To Do: text'
+tab_reaches() {
+    local step
+    for step in "$@"; do
+        press Tab
+        hear "\"$step\"" "$step"
+    done
+}
+tab_reaches 'Description: text' 'Targeted Time \(mins\): text' "Add to Queue!$button" \
+    "Start Working$button" 'The Queue' "Start Task$button" "Delete Task$button" 'Current Task' \
+    'Completed Tasks' "Wrap up for today$button" "Historical data$button" 'To Do: text'
+
+# A task with minutes that are not a number: the box, and the focus back in the minutes field.
+type_text 'Report'
+press Tab
+type_text 'outline'
+press Tab
+type_text 'soon'
+press Tab
+hear '"Add to Queue!"' 'Add to Queue!'
+press space
+hear 'the box about the minutes' 'Input Error' 'Targeted time must be a number'
+press Return
+hear 'the minutes field again' 'Targeted Time \(mins\)'
+press ctrl+a
+type_text '30'
+press Tab space
+hear 'the task added' 'Added Report\. 4 tasks in the queue\.'
+
+press Tab
+hear '"Start Working"' 'Start Working'
+press space
+hear 'the queue shown' 'Showing the queue: 4 tasks\.'
+
+# The queue's rows, each with its position.
+press Tab
+hear 'the first row of the queue' 'The Queue' 'List with 4 items' \
+    'Alpha - first task \(5 mins\)' '1 of 4'
+press Down
+hear 'the second row' 'Bravo - second task \(10 mins\)' '2 of 4'
+press Down
+hear 'the third row' 'Charlie - third task \(15 mins\)' '3 of 4'
+press Up
+hear 'the second row again' 'Bravo - second task \(10 mins\)' '2 of 4'
+
+# "Start Task" cherrypicks the selected row.
+press Tab
+hear '"Start Task"' 'Start Task'
+press space
+hear 'the task started' 'Started Bravo, your cherrypick\. 2 cherrypicks left\.'
+
+tab_reaches 'Delete Task'
+press Tab
+hear 'the current task' 'Current Task' 'List with 1 item' \
+    'Bravo - second task' '1 of 1'
+tab_reaches "Cancel Task$button" "DONE!!!$button"
+press space
+hear 'the task completed, and "Start Task" with the focus' \
+    'Completed Bravo in [0-9]+\.[0-9]{1,2} minutes; the target was 10\.' "Start Task$button"
+
+# With no task active, "Cancel Task" and "DONE!!!" are skipped.
+tab_reaches 'Delete Task' 'Current Task'
+press Tab
+hear 'the completed list' 'Completed Tasks' 'List with 1 item' \
+    'Bravo - second task Target: 10 mins, Actual: [0-9.]+ mins' '1 of 1'
+tab_reaches 'Wrap up for today'
+press space
+hear 'the day wrapped up' 'Wrapped up the day: 1 summary filed\.'
+
+# The history, from its top line down, and Tab out of the text to "Close".
+tab_reaches 'Historical data'
+press space
+hear 'the history window at its first line' '^Historical Data frame' '^2025-01-06:'
+press Down
+hear 'the second line' '^ *- Plan - week Target: 15 mins, Actual: 12\.5 mins'
+press Down
+hear 'the third line' '^ *- Mail -  Target: 5 mins, Actual: 3\.0 mins'
+press Tab
+hear '"Close"' 'Close'
+press Escape
+hear 'the main window again' 'KELVOTH - To-Do List App|Historical data'
+
+kill -0 "$app_pid" 2>/dev/null || fail "kelvoth ended during the run"
+read_speech
+# Only the two windows are windows ("frame" to Orca); a group inside one is a panel.
+heard=0
+! grep -E '\<frame\.?$' "$speech" | grep -vqE '^(KELVOTH - To-Do List App|Historical Data) frame' ||
+    fail "Orca took a part of a window for a window: $(grep -E '\<frame\.?$' "$speech" | sort -u | tr '\n' ' ')"
+echo "Orca said:"
+sed 's/^/  /' "$speech"
+echo "PASS: Orca said every widget, row and result of the day"
