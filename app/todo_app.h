@@ -129,14 +129,14 @@ private:
 
     // The steps of load_tasks, save_tasks and wrap_up (storage/).
     std::optional<SavedState> finish_interrupted_wrap_up();
+    bool history_holds_what_was_filed(const WrapUpRecord& record) const;
     std::optional<SavedState> bring_saved_state_up_to_date(const WrapUpRecord& record,
                                                            const Result<FileContent>& saved);
     void set_aside_unreadable_saved_state(const std::string& reason);
     Result<void> write_saved_state();
     std::vector<Task> saved_tasks() const;
-    Result<std::optional<QString>> keep_if_changed_elsewhere(const Displaced& displaced,
-                                                             bool rewritten_in_place);
-    Result<std::optional<QString>> keep_version_changed_elsewhere();
+    Result<std::optional<QString>> keep_if_changed_elsewhere(const Displaced& displaced);
+    void tell_once_that_saves_cannot_exchange(bool by_link);
     Result<void> file_the_day();
     Result<FileContent> file_completed_in_history(); // the history as it was before
     void undo_wrap_up(const FileContent& history_before, std::vector<std::string> filed,
@@ -159,6 +159,9 @@ private:
     // The record of a wrap-up whose saved state is still to be written; see WrapUpRecord.
     QString wrap_up_record_name_;
     bool wrap_up_record_left_ = false;
+    // Said once a run, not at every save.
+    bool told_saves_cannot_exchange_ = false;
+    bool told_of_other_names_ = false;
 
     Services services_;
     QTimer* datetime_tick_ = nullptr;

@@ -100,6 +100,16 @@ std::string name_of(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Where a save that cannot exchange keeps the version it replaces, for a moment.
+std::string old_version_name(const std::string& target) {
+    return folder_of(target) + "/." + name_of(target) + ".kelvoth-old";
+}
+
+// The file system refuses the call itself, not this use of it.
+bool unsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == EPERM || error == EOPNOTSUPP;
+}
+
 // A rename is only durable once its folder's entry is on disk. Failing here does not fail
 // the save: the new content is complete either way.
 void sync_folder(const std::string& folder) {
@@ -218,6 +228,9 @@ Result<Replacement> Replacement::write_aside(const QString& path, std::string_vi
     auto target = file_behind_links(native(path));
     if (!target.ok())
         return Failure{"it cannot be written: " + target.error()};
+    // A second name left by a save killed while it kept the old version (see
+    // put_in_place_keeping_old): gone before the file's names are counted.
+    ::unlink(old_version_name(target.value()).c_str());
     struct stat old{};
     const bool exists = ::stat(target.value().c_str(), &old) == 0;
     // Only a regular file is ever replaced: a link to a device or a pipe must not get a
@@ -230,12 +243,13 @@ Result<Replacement> Replacement::write_aside(const QString& path, std::string_vi
     const std::string copy =
         folder_of(target.value()) + "/." + name_of(target.value()) + ".kelvoth-new";
     ::unlink(copy.c_str());
-    const mode_t mode = exists ? (old.st_mode & 07777) : 0666;
+    // The user's mode is kept, but never one that would lock the owner out of their own tasks.
+    const mode_t mode = exists ? ((old.st_mode & 07777) | S_IRUSR | S_IWUSR) : 0666;
     const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
         return Failure{"it cannot be written (" + system_reason() + ")"};
     if (exists)
-        ::fchmod(fd, old.st_mode & 07777); // the umask must not narrow what the user set
+        ::fchmod(fd, mode); // the umask must not narrow what the user set
     auto written = write_all(fd, bytes);
     struct stat status{};
     if (written.ok() && ::fstat(fd, &status) != 0)
@@ -245,14 +259,17 @@ Result<Replacement> Replacement::write_aside(const QString& path, std::string_vi
         ::unlink(copy.c_str());
         return Failure{"it cannot be written (" + written.error() + ")"};
     }
-    return Replacement(fd, copy, target.value(), identity_of(status));
+    Replacement replacement(fd, copy, target.value(), identity_of(status));
+    replacement.had_other_names_ = exists && old.st_nlink > 1;
+    return replacement;
 }
 
 Replacement::Replacement(Replacement&& other) noexcept
     : fd_(std::exchange(other.fd_, -1))
     , copy_(std::exchange(other.copy_, std::string()))
     , target_(std::move(other.target_))
-    , identity_(other.identity_) {}
+    , identity_(other.identity_)
+    , had_other_names_(other.had_other_names_) {}
 
 Replacement::~Replacement() {
     if (!copy_.empty())
@@ -290,7 +307,7 @@ Result<Replacement::Exchange> Replacement::exchange_in_place() {
             placed();
             return Exchange{true, std::move(displaced)};
         }
-        if (errno == EINVAL || errno == ENOSYS || errno == EPERM)
+        if (unsupported(errno))
             return Exchange{};
         if (errno != ENOENT)
             return Failure{"it cannot be written (" + system_reason() + ")"};
@@ -301,12 +318,49 @@ Result<Replacement::Exchange> Replacement::exchange_in_place() {
             placed();
             return Exchange{true, std::nullopt};
         }
-        if (errno == EINVAL || errno == ENOSYS || errno == EPERM)
+        if (unsupported(errno))
             return Exchange{};
         if (errno != EEXIST)
             return Failure{"it cannot be written (" + system_reason() + ")"};
     }
     return Failure{"it cannot be written: it keeps appearing and disappearing"};
+}
+
+Result<Replacement::KeptOld> Replacement::put_in_place_keeping_old() {
+    const std::string old = old_version_name(target_);
+    // A second name first: whatever stands at the path keeps it when the copy is renamed over
+    // the path, and the path is never without a file. Named again when another file took the
+    // path meanwhile, so that only the instant between the last look and the rename is blind.
+    bool linked = false;
+    for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
+        ::unlink(old.c_str());
+        if (::link(target_.c_str(), old.c_str()) != 0)
+            break;
+        struct stat named{}, there{};
+        linked = ::lstat(old.c_str(), &named) == 0 && ::stat(target_.c_str(), &there) == 0 &&
+                 named.st_dev == there.st_dev && named.st_ino == there.st_ino;
+    }
+    if (!linked && errno != ENOENT) {
+        // No hard links here: the old version moved away by a rename instead, which leaves the
+        // path without a file for a moment.
+        if (::rename(target_.c_str(), old.c_str()) != 0 && errno != ENOENT)
+            return Failure{"it cannot be written (" + system_reason() + ")"};
+    }
+    struct stat status{};
+    const bool kept = ::lstat(old.c_str(), &status) == 0;
+    if (auto placed = put_in_place(); !placed.ok()) {
+        if (kept && !linked)
+            ::rename(old.c_str(), target_.c_str()); // put back what was moved away
+        else if (kept)
+            ::unlink(old.c_str());
+        return Failure{placed.error()};
+    }
+    KeptOld result;
+    result.by_link = linked || !kept;
+    if (kept)
+        result.displaced =
+            Displaced{QFile::decodeName(QByteArray::fromStdString(old)), identity_of(status)};
+    return result;
 }
 
 Result<FileIdentity> replace_file(const QString& path, std::string_view bytes) {
@@ -330,6 +384,23 @@ Result<void> remove_file(const QString& path) {
 
 namespace {
 
+// rename() that never replaces, on a file system without RENAME_NOREPLACE; errno set when
+// it fails.
+bool renamed_without_replacing(const std::string& from, const std::string& to) {
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (errno == EEXIST || !unsupported(errno))
+        return false;
+    struct stat status{};
+    if (::lstat(to.c_str(), &status) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 // Renames `from` to "<name>.<label>-<stamp>" beside `name` (or with "-2", "-3", ... when that
 // is taken), never over anything.
 Result<QString> rename_beside(const std::string& from, const std::string& name,
@@ -342,17 +413,20 @@ Result<QString> rename_beside(const std::string& from, const std::string& name,
         struct stat status{};
         if (::lstat(to.c_str(), &status) == 0)
             continue;
-        // Renaming keeps the bytes and everything about the file; a copy is the fallback
-        // when the folder allows no rename (the original then stays too).
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ||
-            (errno != EEXIST &&
-             QFile::copy(QFile::decodeName(QByteArray::fromStdString(from)), target))) {
-            sync_folder(folder_of(to));
-            return target;
+        // Renaming keeps the bytes and everything about the file, and never a copy: a copy
+        // made while another program writes may hold none of its version. Where the file
+        // system cannot rename without replacing, a second name and then the old one removed
+        // does the same; where it has no second names, a plain rename of a name just seen free.
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0 &&
+            (errno == EEXIST || !unsupported(errno) || !renamed_without_replacing(from, to))) {
+            if (errno == EEXIST)
+                continue; // taken since it was looked at
+            return Failure{"it could not be renamed (" + system_reason() + ")"};
         }
-        if (errno == EEXIST)
-            continue; // taken since it was looked at
-        return Failure{"it could not be renamed (" + system_reason() + ")"};
+        sync_folder(folder_of(to));
+        if (folder_of(from) != folder_of(to))
+            sync_folder(folder_of(from));
+        return target;
     }
     return Failure{"too many kept copies stand beside it already"};
 }
@@ -371,10 +445,7 @@ Result<QString> keep_aside(const Displaced& displaced, const QString& path, cons
     auto file = file_behind_links(native(path));
     if (!file.ok())
         return Failure{"it could not be kept aside: " + file.error()};
-    auto kept = rename_beside(native(displaced.path), file.value(), label, stamp);
-    if (kept.ok())
-        drop(displaced); // copied, where it could not be renamed
-    return kept;
+    return rename_beside(native(displaced.path), file.value(), label, stamp);
 }
 
 void drop(const Displaced& displaced) { ::unlink(native(displaced.path).c_str()); }

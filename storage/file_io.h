@@ -101,6 +101,17 @@ public:
         std::optional<Displaced> displaced; // none when nothing stood there
     };
     Result<Exchange> exchange_in_place();
+    // Where the file system cannot exchange: the version at the path is given a second name
+    // (or, without second names, renamed), then the copy renamed over the path; that version
+    // is handed back as an exchange would. A version another program puts there between the
+    // two steps is not seen.
+    struct KeptOld {
+        bool by_link = true; // false: the path was without a file for a moment
+        std::optional<Displaced> displaced;
+    };
+    Result<KeptOld> put_in_place_keeping_old();
+    // The file replaced had other names (hard links), which keep the old version.
+    bool had_other_names() const { return had_other_names_; }
 
 private:
     Replacement(int fd, std::string copy, std::string target, FileIdentity identity)
@@ -114,6 +125,7 @@ private:
     std::string copy_; // empty once in place
     std::string target_;
     FileIdentity identity_;
+    bool had_other_names_ = false;
 };
 
 // Replaces the file whole: write_aside() and put_in_place(). On failure the old file is as it

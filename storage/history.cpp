@@ -110,6 +110,46 @@ Result<void> History::file(std::string_view date, const std::vector<std::string>
     return {};
 }
 
+std::size_t History::entries_under(std::string_view date) const {
+    const auto member = std::find_if(members_.rbegin(), members_.rend(),
+                                     [date](const Member& m) { return m.date == date; });
+    if (member == members_.rend() || member->value.front() != '[')
+        return 0;
+    // Counted by reading the one array, which is small, as a value of its own.
+    class Counter final : public JsonHandler {
+    public:
+        bool begin_object() override { return step_in(); }
+        bool name(std::string&) override { return true; }
+        bool end_object() override { return step_out(); }
+        bool begin_array() override { return step_in(); }
+        bool end_array() override { return step_out(); }
+        bool text(std::string&) override { return value(); }
+        bool number(const JsonNumber&) override { return value(); }
+        bool boolean(bool) override { return value(); }
+        bool null() override { return value(); }
+        std::size_t count = 0;
+
+    private:
+        bool step_in() {
+            value();
+            ++depth_;
+            return true;
+        }
+        bool step_out() {
+            --depth_;
+            return true;
+        }
+        bool value() {
+            count += depth_ == 1 ? 1 : 0;
+            return true;
+        }
+        int depth_ = 0;
+    } counter;
+    BytesInMemory source(member->value);
+    (void)read_json(source, counter); // the history was read whole already
+    return counter.count;
+}
+
 std::string History::write() const {
     std::size_t size = 2;
     for (const Member& member : members_)
@@ -129,7 +169,8 @@ std::string History::write() const {
 }
 
 std::optional<std::string> file_in_written_form(std::string_view bytes, std::string_view date,
-                                                const std::vector<std::string>& summaries) {
+                                                const std::vector<std::string>& summaries,
+                                                std::size_t* entries_before) {
     const auto days = scan_written_text_arrays(bytes);
     if (!days)
         return std::nullopt;
@@ -146,6 +187,8 @@ std::optional<std::string> file_in_written_form(std::string_view bytes, std::str
     const auto today = std::find_if(days->rbegin(), days->rend(), [&](const WrittenTextArray& day) {
         return day.name == written_date;
     });
+    if (entries_before)
+        *entries_before = today != days->rend() ? today->count : 0;
     if (today != days->rend()) {
         out.append(bytes.substr(0, today->close));
         if (!today->empty && !added.empty())
@@ -338,4 +381,46 @@ Result<std::string> history_text(std::string_view bytes) {
     if (const std::string notice = builder.odd_values_notice(); !notice.empty())
         return notice + "\n\n" + text;
     return text;
+}
+
+namespace {
+
+// The values under one date, texts as they are and anything else as nothing.
+class DateEntries final : public HistoryVisitor {
+public:
+    explicit DateEntries(std::string_view date)
+        : date_(date) {}
+
+    void date(std::string_view date) override { in_date_ = date == date_; }
+    void summary(std::string_view summary) override {
+        if (in_date_)
+            entries.emplace_back(summary);
+    }
+    void odd_value(std::string_view, bool whole_date) override {
+        if (in_date_ && !whole_date)
+            entries.emplace_back();
+    }
+
+    std::vector<std::optional<std::string>> entries;
+
+private:
+    std::string_view date_;
+    bool in_date_ = false;
+};
+
+} // namespace
+
+Result<bool> holds_filed(std::string_view bytes, std::string_view date, std::size_t entries_before,
+                         const std::vector<std::string>& summaries) {
+    DateEntries found(date);
+    BytesInMemory source(bytes);
+    if (auto read = visit_history(source, found); !read.ok())
+        return Failure{read.error()};
+    const auto& entries = found.entries;
+    if (entries.size() < entries_before || entries.size() - entries_before < summaries.size())
+        return false;
+    return std::equal(summaries.begin(), summaries.end(), entries.begin() + entries_before,
+                      [](const std::string& summary, const std::optional<std::string>& entry) {
+                          return entry && *entry == summary;
+                      });
 }

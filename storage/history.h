@@ -22,6 +22,8 @@ public:
     // Appends the summaries to the date's array, adding the date at the end when new. Fails,
     // changing nothing, when the date holds something other than an array.
     Result<void> file(std::string_view date, const std::vector<std::string>& summaries);
+    // How many values the date's array holds (0 for a date not there, or not an array).
+    std::size_t entries_under(std::string_view date) const;
 
     std::string write() const;
 
@@ -38,8 +40,16 @@ private:
 // When `bytes` are exactly in the written form of an object of arrays of texts, with no date
 // twice: the bytes that read(), file() and write() would give, found without decoding and
 // encoding again what is already there. Otherwise nullopt, and the long way serves.
+// `entries_before`, when given, is set to how many summaries the date held before.
 std::optional<std::string> file_in_written_form(std::string_view bytes, std::string_view date,
-                                                const std::vector<std::string>& summaries);
+                                                const std::vector<std::string>& summaries,
+                                                std::size_t* entries_before = nullptr);
+
+// Whether the history holds `summaries` under `date` right after the date's first
+// `entries_before` values: what a wrap-up that filed them left, whatever touched the file
+// since. A history that cannot be read is refused.
+Result<bool> holds_filed(std::string_view bytes, std::string_view date, std::size_t entries_before,
+                         const std::vector<std::string>& summaries);
 
 // The file as the history window shows it: only an object whose every member is an array of
 // texts. Is handed the dates, each followed by its summaries, in file order.

@@ -8,7 +8,21 @@
 #include "storage/history.h"
 #include "storage/wrap_up_record.h"
 
+#include <QFileInfo>
 #include <QPushButton>
+
+namespace {
+
+// What the user can do about a file that could not be written: a folder (or anything but a
+// file) standing at its place is in the way, not short of room or permission.
+QString make_writable(const QString& path) {
+    const QFileInfo there(path);
+    if (there.exists() && !there.isFile())
+        return QStringLiteral("Move away what stands at %1").arg(path);
+    return QStringLiteral("Make room or fix the file's permissions");
+}
+
+} // namespace
 
 void ToDoApp::wrap_up() {
     save_to_history();
@@ -51,8 +65,8 @@ Result<FileContent> ToDoApp::file_completed_in_history() {
     };
     const QString repair =
         QStringLiteral("Repair the history file or move it away, then wrap up again.");
-    const QString retry = QStringLiteral("Make room or fix the file's permissions, then wrap up "
-                                         "again.");
+    const QString retry =
+        make_writable(historical_file_name) + QStringLiteral(", then wrap up again.");
 
     auto history_before = read_file(historical_file_name);
     if (!history_before.ok())
@@ -65,11 +79,14 @@ Result<FileContent> ToDoApp::file_completed_in_history() {
 
     // A file the program wrote itself is extended in place; anything else is read and written
     // again in full.
-    std::optional<std::string> filed = file_in_written_form(old_bytes, today, completed_tasks);
+    std::size_t entries_before = 0;
+    std::optional<std::string> filed =
+        file_in_written_form(old_bytes, today, completed_tasks, &entries_before);
     if (!filed) {
         auto history = History::read(old_bytes);
         if (!history.ok())
             return fail(QStringLiteral("that file cannot be read"), repair, history.error());
+        entries_before = history.value().entries_under(today);
         if (auto added = history.value().file(today, completed_tasks); !added.ok())
             return fail(QStringLiteral("that file holds something else under today's date"), repair,
                         added.error());
@@ -88,7 +105,8 @@ Result<FileContent> ToDoApp::file_completed_in_history() {
     const auto saved_state_now = identify_file(file_name);
     const WrapUpRecord record{replacement.value().identity(), SavedState{saved_tasks(), {}}.write(),
                               saved_state_now.ok() ? std::optional(saved_state_now.value())
-                                                   : std::nullopt};
+                                                   : std::nullopt,
+                              WrapUpRecord::Filed{today, entries_before, completed_tasks}};
     if (auto recorded = replace_file(wrap_up_record_name_, record.write()); !recorded.ok())
         return fail(QStringLiteral("the record of the wrap-up in progress, %1, cannot be written")
                         .arg(wrap_up_record_name_),
@@ -130,9 +148,9 @@ void ToDoApp::undo_wrap_up(const FileContent& history_before, std::vector<std::s
     report_error(QStringLiteral("Wrap-up Failed"),
                  QStringLiteral("Today's tasks could not be filed: %1 could not be updated to "
                                 "match %2.\n\nThe wrap-up was undone, so nothing was filed and "
-                                "the completed tasks wait for the next wrap-up. Make room or fix "
-                                "the file's permissions, then wrap up again.")
-                         .arg(file_name, historical_file_name) +
+                                "the completed tasks wait for the next wrap-up. %3, then wrap up "
+                                "again.")
+                         .arg(file_name, historical_file_name, make_writable(file_name)) +
                      details(reason));
 }
 

@@ -299,8 +299,9 @@ std::optional<std::vector<WrittenTextArray>> scan_written_text_arrays(std::strin
             return std::nullopt;
         at = name_end + 3;
         const bool empty = follows(bytes, at, "]");
+        std::size_t count = 0;
         // Texts with ", " between them: a separator is always followed by a text.
-        for (bool more = !empty; more;) {
+        for (bool more = !empty; more; ++count) {
             at = written_string_end(bytes, at);
             if (at == std::string_view::npos)
                 return std::nullopt;
@@ -310,7 +311,7 @@ std::optional<std::vector<WrittenTextArray>> scan_written_text_arrays(std::strin
             else if (!follows(bytes, at, "]"))
                 return std::nullopt;
         }
-        arrays.push_back({name, at, empty});
+        arrays.push_back({name, at, empty, count});
         ++at;
         if (follows(bytes, at, "}"))
             return at + 1 == bytes.size() ? std::optional(arrays) : std::nullopt;

@@ -61,6 +61,7 @@ struct WrittenTextArray {
     std::string_view name; // as written, quotes included
     std::size_t close;     // where its array's ']' stands
     bool empty;
+    std::size_t count; // how many texts it holds
 };
 
 // The members in order, when `bytes` are to the last byte exactly the written form of an

@@ -1,6 +1,7 @@
 // ToDoApp's saved-state file: read once at start, rewritten whole at each save point.
 #include "app/todo_app.h"
 
+#include "storage/history.h"
 #include "storage/wrap_up_record.h"
 
 #include <QFileInfo>
@@ -71,23 +72,24 @@ void ToDoApp::set_aside_unreadable_saved_state(const std::string& reason) {
 }
 
 void ToDoApp::save_tasks() {
-    if (auto saved = write_saved_state(); !saved.ok())
-        report_error(QStringLiteral("Save Failed"),
-                     QStringLiteral("Your tasks could not be saved to %1.\n\nThe change is shown "
-                                    "here but not saved yet, and the file keeps what it held "
-                                    "before. The next add, delete, \"DONE!!!\" or cancel tries "
-                                    "again.")
-                             .arg(file_name) +
-                         details(saved.error()));
+    auto saved = write_saved_state();
+    if (saved.ok())
+        return;
+    // Only a file that is there keeps anything.
+    const QFileInfo there(file_name);
+    const QString file_now = !there.exists() ? QStringLiteral("no file was made there")
+                             : there.isFile()
+                                 ? QStringLiteral("the file keeps what it held before")
+                                 : QStringLiteral("what stands there was left as it is");
+    report_error(QStringLiteral("Save Failed"),
+                 QStringLiteral("Your tasks could not be saved to %1.\n\nThe change is shown "
+                                "here but not saved yet, and %2. The next add, delete, "
+                                "\"DONE!!!\" or cancel tries again.")
+                         .arg(file_name, file_now) +
+                     details(saved.error()));
 }
 
 Result<void> ToDoApp::write_saved_state() {
-    // Looked at first: the change time tells a rewrite in place that kept the size and put the
-    // modification time back, which the exchange below will move for its own part.
-    const auto before = identify_file(file_name);
-    const bool rewritten_in_place = before.ok() &&
-                                    before.value().same_file(saved_state_identity_) &&
-                                    before.value() != saved_state_identity_;
     std::string bytes = SavedState{saved_tasks(), completed_tasks}.write();
     auto replacement = Replacement::write_aside(file_name, bytes);
     if (!replacement.ok())
@@ -95,19 +97,21 @@ Result<void> ToDoApp::write_saved_state() {
     auto exchange = replacement.value().exchange_in_place();
     if (!exchange.ok())
         return Failure{exchange.error()};
-    std::optional<QString> kept;
+    std::optional<Displaced> displaced = exchange.value().displaced;
     if (!exchange.value().done) {
-        // A file system that cannot exchange: look, keep, then replace, as well as it goes.
-        auto other_version = keep_version_changed_elsewhere();
-        if (!other_version.ok())
-            return Failure{other_version.error()};
-        kept = other_version.value();
-        if (auto put = replacement.value().put_in_place(); !put.ok())
-            return Failure{put.error()};
-    } else if (const auto& displaced = exchange.value().displaced) {
-        auto other_version = keep_if_changed_elsewhere(*displaced, rewritten_in_place);
+        // A file system that cannot exchange: the old version keeps a second name while the
+        // new one takes its place, and is then looked at as an exchanged one is.
+        auto placed = replacement.value().put_in_place_keeping_old();
+        if (!placed.ok())
+            return Failure{placed.error()};
+        displaced = placed.value().displaced;
+        tell_once_that_saves_cannot_exchange(placed.value().by_link);
+    }
+    std::optional<QString> kept;
+    if (displaced) {
+        auto other_version = keep_if_changed_elsewhere(*displaced);
         if (!other_version.ok()) {
-            // Ours is in place and theirs under the copy's name, where the next save would
+            // Ours is in place and theirs under a temporary name, where the next save would
             // clear it: say where it is now, and that it must be moved to be kept.
             report_error(QStringLiteral("Saved Tasks Changed Elsewhere"),
                          QStringLiteral("%1 was changed outside KELVOTH since KELVOTH last read or "
@@ -132,7 +136,38 @@ Result<void> ToDoApp::write_saved_state() {
                               "as usual.\n\nTo use the other version instead, close KELVOTH "
                               "and rename %2 to %3.")
                    .arg(file_name, *kept, kept_from(*kept)));
+    if (replacement.value().had_other_names() && !told_of_other_names_) {
+        told_of_other_names_ = true;
+        report(MessageKind::Warning, QStringLiteral("Saved Tasks Separated"),
+               QStringLiteral("%1 also had another name (a hard link). KELVOTH saves by "
+                              "replacing the file, so the other name now keeps the tasks as they "
+                              "were before this save, and your tasks are saved in %1 only.\n\nTo "
+                              "reach the file from elsewhere, use a symbolic link (ln -s) instead.")
+                   .arg(file_name));
+    }
     return {};
+}
+
+// Once a run: on a file system that cannot exchange two files, a version another program
+// writes at the very moment of a save can go unseen.
+void ToDoApp::tell_once_that_saves_cannot_exchange(bool by_link) {
+    if (told_saves_cannot_exchange_)
+        return;
+    told_saves_cannot_exchange_ = true;
+    std::cerr << "kelvoth: the file system of " << file_name.toStdString()
+              << " cannot exchange two files in one step; each save keeps the version it "
+                 "replaces "
+              << (by_link ? "under a second name" : "by renaming it")
+              << " first, but a version another program writes at the very moment of a save "
+                 "can go unseen."
+              << std::endl;
+    if (!by_link)
+        report(MessageKind::Warning, QStringLiteral("Saves Less Safe Here"),
+               QStringLiteral("The file system of %1 can neither exchange two files in one step "
+                              "nor give a file a second name. KELVOTH keeps the version each save "
+                              "replaces by renaming it first, but a version another program (a "
+                              "sync client) writes at the very moment of a save could be lost.")
+                   .arg(file_name));
 }
 
 // The queue as a save writes it: with the active task where "Cancel Task" would put it, at
@@ -145,16 +180,13 @@ std::vector<Task> ToDoApp::saved_tasks() const {
 }
 
 // What a save displaced is this run's own last version, or another program's (an edit, a copy
-// synchronised from another computer), which is then kept beside the file. Gives where it
-// was kept, if it was.
-Result<std::optional<QString>> ToDoApp::keep_if_changed_elsewhere(const Displaced& displaced,
-                                                                  bool rewritten_in_place) {
-    if (saved_state_identity_.exists && displaced.identity.same_file(saved_state_identity_) &&
-        !rewritten_in_place) {
-        drop(displaced);
-        return std::optional<QString>();
-    }
-    // Only touched, or rewritten with the same bytes: nothing to keep.
+// synchronised from another computer), which is then kept beside the file. The bytes decide,
+// never the identity alone: another program's write into the file in place, even one that
+// lands while this save looks at its own new file, leaves the identity this run knows. Gives
+// where it was kept, if it was.
+Result<std::optional<QString>> ToDoApp::keep_if_changed_elsewhere(const Displaced& displaced) {
+    // Only touched, or rewritten with the same bytes: nothing to keep. What cannot be read is
+    // kept, unseen.
     const auto file = read_file(displaced.path);
     if (file.ok() && saved_state_identity_.exists && file.value().bytes == saved_state_bytes_) {
         drop(displaced);
@@ -163,26 +195,6 @@ Result<std::optional<QString>> ToDoApp::keep_if_changed_elsewhere(const Displace
     auto kept = keep_aside(displaced, file_name, QStringLiteral("changed-elsewhere"), file_stamp());
     if (!kept.ok())
         return Failure{kept.error()};
-    return std::optional<QString>(kept.value());
-}
-
-// The same where the file system cannot exchange: looked at, and kept aside, before it is
-// replaced.
-Result<std::optional<QString>> ToDoApp::keep_version_changed_elsewhere() {
-    const auto now = identify_file(file_name);
-    if (!now.ok() || now.value() == saved_state_identity_ || !now.value().exists)
-        return std::optional<QString>();
-    // What cannot be read (a folder put in its place) holds no tasks, and the save itself will
-    // say so.
-    const auto file = read_file(file_name);
-    if (!file.ok() || (saved_state_identity_.exists && file.value().bytes == saved_state_bytes_))
-        return std::optional<QString>();
-    const auto kept = move_aside(file_name, QStringLiteral("changed-elsewhere"), file_stamp());
-    if (!kept.ok())
-        return Failure{"it was changed outside KELVOTH, and that version could not be kept "
-                       "aside: " +
-                       kept.error()};
-    saved_state_identity_ = FileIdentity{};
     return std::optional<QString>(kept.value());
 }
 
@@ -200,8 +212,7 @@ std::optional<SavedState> ToDoApp::finish_interrupted_wrap_up() {
         (void)move_aside(wrap_up_record_name_, QStringLiteral("unreadable"), file_stamp());
         return std::nullopt;
     }
-    const auto history = identify_file(historical_file_name);
-    if (history.ok() && history.value().same_file(record.value().history)) {
+    if (history_holds_what_was_filed(record.value())) {
         const auto saved = read_file(file_name);
         const bool up_to_date = saved.ok() && saved.value().bytes == record.value().saved_state;
         if (!up_to_date)
@@ -212,6 +223,23 @@ std::optional<SavedState> ToDoApp::finish_interrupted_wrap_up() {
     if (!remove_file(wrap_up_record_name_).ok())
         wrap_up_record_left_ = true;
     return std::nullopt;
+}
+
+// The history the wrap-up put in place is still there, or the history holds what it filed
+// (touched since, or replaced by a copy that has it). Unreadable, it is taken as not filed: a
+// summary then kept in the saved state may be filed twice, but is never lost.
+bool ToDoApp::history_holds_what_was_filed(const WrapUpRecord& record) const {
+    const auto history = identify_file(historical_file_name);
+    if (history.ok() && history.value().same_file(record.history))
+        return true;
+    if (!record.filed)
+        return false;
+    const auto file = read_file(historical_file_name);
+    if (!file.ok() || !file.value().exists)
+        return false;
+    const auto holds = holds_filed(file.value().bytes, record.filed->date,
+                                   record.filed->entries_before, record.filed->summaries);
+    return holds.ok() && holds.value();
 }
 
 std::optional<SavedState> ToDoApp::bring_saved_state_up_to_date(const WrapUpRecord& record,
@@ -232,18 +260,22 @@ std::optional<SavedState> ToDoApp::bring_saved_state_up_to_date(const WrapUpReco
                          details(reason));
         return recorded();
     };
-    // Not the file the wrap-up left (a backup put back, the other computer's version): kept
-    // aside before the recorded state takes its place.
-    const FileIdentity there = saved.ok() ? saved.value().identity : FileIdentity{};
-    const bool left_by_the_wrap_up = !record.saved_state_before ||
-                                     there.same_file(*record.saved_state_before) ||
-                                     (!there.exists && !record.saved_state_before->exists);
+    // Not the file the wrap-up left (a backup put back, the other computer's version), or one
+    // that cannot be read and so cannot be told apart from one: kept aside before the recorded
+    // state takes its place.
+    FileIdentity there = saved.ok() ? saved.value().identity : FileIdentity{};
+    if (const auto found = identify_file(file_name); !saved.ok() && found.ok())
+        there = found.value();
+    const bool left_by_the_wrap_up =
+        saved.ok() && (!record.saved_state_before || there.same_file(*record.saved_state_before) ||
+                       (!there.exists && !record.saved_state_before->exists));
     std::optional<QString> kept;
-    if (!left_by_the_wrap_up && there.exists) {
-        auto moved = move_aside(file_name, QStringLiteral("changed-elsewhere"), file_stamp());
+    if (!left_by_the_wrap_up && there.exists && QFileInfo(file_name).isFile()) {
+        const QString label =
+            saved.ok() ? QStringLiteral("changed-elsewhere") : QStringLiteral("unreadable");
+        auto moved = move_aside(file_name, label, file_stamp());
         if (!moved.ok())
-            return cannot_write("a version changed elsewhere could not be kept aside: " +
-                                moved.error());
+            return cannot_write("another version could not be kept aside: " + moved.error());
         kept = moved.value();
     }
     auto written = replace_file(file_name, record.saved_state);
@@ -256,7 +288,7 @@ std::optional<SavedState> ToDoApp::bring_saved_state_up_to_date(const WrapUpReco
         }
         return cannot_write(written.error());
     }
-    if (kept)
+    if (kept && saved.ok())
         report(MessageKind::Warning, QStringLiteral("Saved Tasks Changed Elsewhere"),
                QStringLiteral("%1 was changed outside KELVOTH after the last wrap-up was cut "
                               "short. That version was kept as %2, and the tasks the wrap-up "
@@ -264,6 +296,14 @@ std::optional<SavedState> ToDoApp::bring_saved_state_up_to_date(const WrapUpReco
                               "\n\nTo use the other version instead, close KELVOTH and rename "
                               "%2 to %3.")
                    .arg(file_name, *kept, kept_from(*kept)));
+    else if (kept)
+        report(MessageKind::Warning, QStringLiteral("Saved Tasks Unreadable"),
+               QStringLiteral("%1 could not be read after the last wrap-up was cut short. It was "
+                              "kept as %2, and the tasks the wrap-up left were saved in its "
+                              "place, so that nothing is filed twice.\n\nTo put it back, close "
+                              "KELVOTH, repair that file if you can, and rename it to %3.")
+                       .arg(file_name, *kept, kept_from(*kept)) +
+                   details(saved.error()));
     if (!remove_file(wrap_up_record_name_).ok())
         wrap_up_record_left_ = true;
     return std::nullopt; // load_tasks reads the file, now this run's own

@@ -35,24 +35,48 @@ bool parse_identity(std::string_view text, FileIdentity& identity) {
            text.empty();
 }
 
-// {"history": "<identity>", "saved_state": "<bytes>", "saved_state_before": "<identity>"},
-// the last member left out by earlier versions; nothing else.
+// {"history": "<identity>", "saved_state": "<bytes>", "saved_state_before": "<identity>",
+// "filed_date": "<date>", "filed_after": "<count>", "filed": ["<summary>", ...]}, the members
+// after the first two left out by earlier versions; nothing else.
 class RecordReader final : public JsonHandler {
 public:
     explicit RecordReader(WrapUpRecord& record)
         : record_(record) {}
 
-    bool begin_object() override { return depth_++ == 0 || refuse("it holds an object"); }
+    bool begin_object() override {
+        return (depth_++ == 0 && !in_filed_) || refuse("it holds an object");
+    }
     bool name(std::string& name) override {
         name_ = std::move(name);
         return true;
     }
     bool end_object() override { return true; }
-    bool begin_array() override { return refuse("it holds an array"); }
-    bool end_array() override { return true; }
+    bool begin_array() override {
+        if (depth_ != 1 || in_filed_ || name_ != "filed")
+            return refuse("it holds an array");
+        filed().summaries.clear();
+        return in_filed_ = true;
+    }
+    bool end_array() override {
+        in_filed_ = false;
+        return true;
+    }
     bool text(std::string& text) override {
+        if (in_filed_) {
+            filed().summaries.push_back(std::move(text));
+            return true;
+        }
         if (depth_ != 1)
             return refuse("its content is not a JSON object");
+        if (name_ == "filed_date") {
+            filed().date = std::move(text);
+            return true;
+        }
+        if (name_ == "filed_after") {
+            std::string_view number = text;
+            return (take_number(number, filed().entries_before) && number.empty()) ||
+                   refuse("its count of entries is damaged");
+        }
         if (name_ == "history") {
             found_history_ = !text.empty() && parse_identity(text, record_.history);
             return found_history_ || refuse("its history identity is damaged");
@@ -75,11 +99,18 @@ public:
     bool complete() const { return found_history_ && found_saved_state_; }
 
 private:
+    WrapUpRecord::Filed& filed() {
+        if (!record_.filed)
+            record_.filed.emplace();
+        return *record_.filed;
+    }
+
     WrapUpRecord& record_;
     int depth_ = 0;
     std::string name_;
     bool found_history_ = false;
     bool found_saved_state_ = false;
+    bool in_filed_ = false;
 };
 
 } // namespace
@@ -92,6 +123,19 @@ std::string WrapUpRecord::write() const {
     if (saved_state_before) {
         out += ", \"saved_state_before\": ";
         append_json_string(out, identity_text(*saved_state_before));
+    }
+    if (filed) {
+        out += ", \"filed_date\": ";
+        append_json_string(out, filed->date);
+        out += ", \"filed_after\": ";
+        append_json_string(out, std::to_string(filed->entries_before));
+        out += ", \"filed\": [";
+        for (std::size_t i = 0; i < filed->summaries.size(); ++i) {
+            if (i > 0)
+                out += ", ";
+            append_json_string(out, filed->summaries[i]);
+        }
+        out += ']';
     }
     out += '}';
     return out;

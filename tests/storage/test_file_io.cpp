@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -81,15 +82,44 @@ private slots:
         QCOMPARE(entries(dir_->path()), QStringList{"todo_data.json"});
     }
 
+    // The user's mode is kept; one that locks the owner out is not carried over, or the next
+    // start could not read the file the program itself wrote.
+    void keeps_permissions_of_the_file_it_replaces_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("mode_after");
+        QTest::newRow("owner and group read") << 0640 << 0640;
+        QTest::newRow("read-only for everyone") << 0444 << 0644;
+        QTest::newRow("nobody may read") << 0000 << 0600;
+    }
     void keeps_permissions_of_the_file_it_replaces() {
+        QFETCH(int, mode);
+        QFETCH(int, mode_after);
         const QString file = path("todo_data.json");
         put(file, "old");
-        const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
-        QVERIFY(QFile::setPermissions(file, mode));
-        const auto before = QFile::permissions(file);
+        const std::string native = QFile::encodeName(file).toStdString();
+        QCOMPARE(::chmod(native.c_str(), static_cast<mode_t>(mode)), 0);
         QVERIFY(replace_file(file, "new").ok());
         QCOMPARE(get(file), QByteArray("new"));
-        QCOMPARE(QFile::permissions(file), before);
+        struct stat status{};
+        QCOMPARE(::stat(native.c_str(), &status), 0);
+        QCOMPARE(static_cast<int>(status.st_mode & 07777), mode_after);
+    }
+
+    // A hard-linked file: the other name keeps the old version, and the save says so.
+    void tells_of_other_names() {
+        const QString file = path("todo_data.json");
+        put(file, "old");
+        QCOMPARE(::link(QFile::encodeName(file).constData(),
+                        QFile::encodeName(path("second name")).constData()),
+                 0);
+        auto replacement = Replacement::write_aside(file, "new");
+        QVERIFY(replacement.ok());
+        QVERIFY(replacement.value().had_other_names());
+        QVERIFY(replacement.value().put_in_place().ok());
+        QCOMPARE(get(path("second name")), QByteArray("old"));
+        auto again = Replacement::write_aside(file, "newer");
+        QVERIFY(again.ok());
+        QVERIFY(!again.value().had_other_names());
     }
 
     void replaces_through_a_symlink() {

@@ -1,29 +1,43 @@
-// Another program (a sync client bringing the other computer's version) renames its own
-// version of the saved state into place at every step of a save, one step per round: written
-// aside, synced, exchanged, looked at, kept or dropped. After each round, and one more save,
-// every version is in some file: this run's newest in the saved state, the other program's
-// beside it, and the user was told.
+// Another program (a sync client bringing the other computer's version, an editor) writes its
+// own version of the saved state at every moment of a save, one moment per round: before and
+// after each step on disk (written aside, synced, exchanged, looked at, kept or dropped). It
+// writes as careful programs do, whole aside and renamed over the path, or in place into the
+// file that stands there. After each round, and one more save, every version is in some file:
+// this run's newest in the saved state, the other program's beside it, and the user was told.
+// The same on a file system that cannot exchange two files, where a save keeps the old version
+// under a second name first.
 #include "tests/support/app_fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
+enum class Writer { renames, writes_in_place };
+enum class FileSystem { exchanges, links_only, neither };
+
 // The calls that change what is on disk, as the storage code makes them; the link step routes
 // them here (-Wl,--wrap).
-int steps_taken = 0;
-int write_at_step = 0; // 0: never
+int moments_passed = 0;
+int write_at_moment = 0; // 0: never
 bool counting = false;
+Writer writer = Writer::renames;
+FileSystem file_system = FileSystem::exchanges;
 QString other_path;        // the saved state's path
 std::string other_version; // what the other program writes
 bool other_has_written = false;
+// Without an exchange, the instant between a save's last look at the path and its rename over
+// it is blind: a version renamed there then is replaced unseen. Such a round is counted apart.
+bool at_blind_instant = false;
+bool written_at_blind_instant = false;
 
 } // namespace
 
@@ -34,11 +48,24 @@ int __real_rename(const char* from, const char* to);
 int __real_renameat2(int from_folder, const char* from, int to_folder, const char* to,
                      unsigned int flags);
 int __real_unlink(const char* path);
+int __real_link(const char* from, const char* to);
+}
 
-// The other program saves as careful programs do: its whole file written aside, then renamed
-// over the path.
-static void other_program_saves() {
+namespace {
+
+void other_program_saves() {
     const std::string path = QFile::encodeName(other_path).toStdString();
+    if (writer == Writer::writes_in_place) {
+        // An editor's save into the file that is there; never creating one.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        const bool whole = __real_write(fd, other_version.data(), other_version.size()) ==
+                           static_cast<ssize_t>(other_version.size());
+        ::close(fd);
+        other_has_written = whole;
+        return;
+    }
     const std::string aside = path + ".sync-tmp";
     FILE* file = std::fopen(aside.c_str(), "wb");
     if (!file)
@@ -49,31 +76,66 @@ static void other_program_saves() {
         other_has_written = true;
 }
 
-static void step() {
-    if (counting && ++steps_taken == write_at_step)
+void moment() {
+    if (counting && ++moments_passed == write_at_moment) {
+        counting = false; // its own calls are not moments of the save
+        written_at_blind_instant = at_blind_instant;
         other_program_saves();
+        counting = true;
+    }
 }
 
+// Each call is two moments: just before it and just after it.
+template <typename Call> auto around(Call call) {
+    moment();
+    const auto result = call();
+    const int error = errno;
+    moment();
+    errno = error;
+    return result;
+}
+
+} // namespace
+
+extern "C" {
 ssize_t __wrap_write(int fd, const void* bytes, size_t count) {
-    step();
-    return __real_write(fd, bytes, count);
+    return around([&] { return __real_write(fd, bytes, count); });
 }
 int __wrap_fdatasync(int fd) {
-    step();
-    return __real_fdatasync(fd);
+    return around([&] { return __real_fdatasync(fd); });
 }
 int __wrap_rename(const char* from, const char* to) {
-    step();
-    return __real_rename(from, to);
+    at_blind_instant = file_system != FileSystem::exchanges && writer == Writer::renames &&
+                       QFile::encodeName(other_path) == to;
+    moment();
+    at_blind_instant = false;
+    const int result = __real_rename(from, to);
+    const int error = errno;
+    moment();
+    errno = error;
+    return result;
 }
 int __wrap_renameat2(int from_folder, const char* from, int to_folder, const char* to,
                      unsigned int flags) {
-    step();
-    return __real_renameat2(from_folder, from, to_folder, to, flags);
+    return around([&] {
+        if (file_system != FileSystem::exchanges) {
+            errno = EINVAL; // as a file system without the call answers
+            return -1;
+        }
+        return __real_renameat2(from_folder, from, to_folder, to, flags);
+    });
 }
 int __wrap_unlink(const char* path) {
-    step();
-    return __real_unlink(path);
+    return around([&] { return __real_unlink(path); });
+}
+int __wrap_link(const char* from, const char* to) {
+    return around([&] {
+        if (file_system == FileSystem::neither) {
+            errno = EPERM; // as FAT answers: no second names
+            return -1;
+        }
+        return __real_link(from, to);
+    });
 }
 }
 
@@ -96,16 +158,47 @@ QStringList contents(const TestHome& home) {
     return found;
 }
 
+bool told(const AppUnderTest& app, const QString& title) {
+    for (const auto& box : app.messages->boxes)
+        if (box.title == title)
+            return true;
+    return false;
+}
+
 } // namespace
 
 class TestOtherWriters : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() {
+        file_system = FileSystem::exchanges;
+        counting = false;
+    }
+
+    void every_version_is_kept_whenever_the_other_program_writes_data() {
+        QTest::addColumn<FileSystem>("system");
+        QTest::addColumn<Writer>("how");
+        QTest::newRow("exchanges, renamed over") << FileSystem::exchanges << Writer::renames;
+        QTest::newRow("exchanges, in place") << FileSystem::exchanges << Writer::writes_in_place;
+        QTest::newRow("cannot exchange, renamed over") << FileSystem::links_only << Writer::renames;
+        QTest::newRow("cannot exchange, in place")
+            << FileSystem::links_only << Writer::writes_in_place;
+        // Without second names the old version is renamed away, and the path is without a
+        // file for a moment: an in-place writer finds nothing to write into then.
+        QTest::newRow("no second names, in place")
+            << FileSystem::neither << Writer::writes_in_place;
+    }
     void every_version_is_kept_whenever_the_other_program_writes() {
-        const int steps = steps_of_a_save();
-        QVERIFY2(steps >= 3, qPrintable(QString::number(steps)));
-        for (int at = 1; at <= steps + 1; ++at) {
+        QFETCH(FileSystem, system);
+        QFETCH(Writer, how);
+        file_system = system;
+        writer = how;
+        const int moments = moments_of_a_save();
+        QVERIFY2(moments >= 6, qPrintable(QString::number(moments)));
+        int rounds_written = 0;
+        int blind_rounds = 0;
+        for (int at = 1; at <= moments + 1; ++at) {
             TestHome home;
             home.write_saved_state(first_state);
             AppUnderTest app(home);
@@ -114,44 +207,73 @@ private slots:
                             "\", \"description\": \"\", \"target_time\": 7}], "
                             "\"completed_tasks\": []}";
             other_has_written = false;
-            steps_taken = 0;
-            write_at_step = at;
+            written_at_blind_instant = false;
+            moments_passed = 0;
+            write_at_moment = at;
             counting = true;
             app.add("Second", "", "5");
             counting = false;
             if (!other_has_written)
-                continue; // past the last step: a save with no one else writing
+                continue; // past the last moment, or nothing there to write into
+            ++rounds_written;
+            if (written_at_blind_instant) {
+                ++blind_rounds;
+                continue;
+            }
             // One more save, as the user goes on working.
             app.add("Third", "", "5");
 
             const QStringList files = contents(home);
             const QString theirs = QString::fromStdString(other_version);
             QVERIFY2(files.contains(theirs),
-                     qPrintable(QString("step %1: the other version is in no file: %2")
+                     qPrintable(QString("moment %1: the other version is in no file: %2")
                                     .arg(at)
                                     .arg(files.join(" | "))));
             const QString saved = QString::fromStdString(*home.saved_state());
             QVERIFY2(saved.contains("Second") && saved.contains("Third"),
-                     qPrintable(QString("step %1: the saved state is %2").arg(at).arg(saved)));
-            bool told = false;
-            for (const auto& box : app.messages->boxes)
-                told = told || box.title == "Saved Tasks Changed Elsewhere";
-            QVERIFY2(told, qPrintable(QString("step %1: nobody was told").arg(at)));
+                     qPrintable(QString("moment %1: the saved state is %2").arg(at).arg(saved)));
+            QVERIFY2(told(app, "Saved Tasks Changed Elsewhere"),
+                     qPrintable(QString("moment %1: nobody was told").arg(at)));
         }
+        QVERIFY(rounds_written >= moments / 2);
+        QVERIFY2(blind_rounds <= 1, qPrintable(QString::number(blind_rounds)));
     }
 
-private:
-    // The steps one save takes here, counted on a save nobody interferes with.
-    static int steps_of_a_save() {
+    // Where a file system can do neither, the user hears it once, at the first save; saves go
+    // on, and a version changed between two saves is still kept.
+    void a_file_system_that_can_neither_exchange_nor_link_is_named_once() {
+        file_system = FileSystem::neither;
         TestHome home;
         home.write_saved_state(first_state);
         AppUnderTest app(home);
-        steps_taken = 0;
-        write_at_step = 0;
+        app.add("Second", "", "5");
+        const std::string theirs = R"({"to_do_list": [], "completed_tasks": ["Theirs"]})";
+        write_bytes(home.saved_state_path(), theirs);
+        app.add("Third", "", "5");
+        int named = 0;
+        for (const auto& box : app.messages->boxes)
+            named += box.title == "Saves Less Safe Here" ? 1 : 0;
+        QCOMPARE(named, 1);
+        QVERIFY(told(app, "Saved Tasks Changed Elsewhere"));
+        QVERIFY(contents(home).contains(QString::fromStdString(theirs)));
+        QVERIFY(home.saved_state()->find("Third") != std::string::npos);
+        const QStringList left =
+            QDir(home.path()).entryList({".*kelvoth-*"}, QDir::Files | QDir::Hidden);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
+    }
+
+private:
+    // The moments of one save here, counted on a save nobody interferes with.
+    static int moments_of_a_save() {
+        TestHome home;
+        home.write_saved_state(first_state);
+        AppUnderTest app(home);
+        moments_passed = 0;
+        write_at_moment = 0;
         counting = true;
         app.add("Second", "", "5");
         counting = false;
-        return steps_taken;
+        return moments_passed;
     }
 };
 

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 
 // The fake clock starts at 2026-12-15 09:00:00.
@@ -219,6 +221,56 @@ private slots:
                      R"({"to_do_list": [{"to_do": "Report", "description": "outline", )"
                      R"("target_time": 30}, {"to_do": "Mail", "description": "", )"
                      R"("target_time": 5}], "completed_tasks": []})"));
+    }
+
+    // The message says what the file holds now, whatever stood in the way.
+    void a_failed_save_says_what_is_there_now_data() {
+        QTest::addColumn<bool>("had_file");
+        QTest::addColumn<QString>("in_the_way");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a folder in the file's place")
+            << false << "todo_data.json" << "what stands there was left as it is";
+        QTest::newRow("no file yet") << false << ".todo_data.json.kelvoth-new"
+                                     << "no file was made there";
+        QTest::newRow("a file") << true << ".todo_data.json.kelvoth-new"
+                                << "the file keeps what it held before";
+    }
+    void a_failed_save_says_what_is_there_now() {
+        QFETCH(bool, had_file);
+        QFETCH(QString, in_the_way);
+        QFETCH(QString, said);
+        TestHome home;
+        const std::string saved = R"({"to_do_list": [], "completed_tasks": []})";
+        if (had_file)
+            home.write_saved_state(saved);
+        AppUnderTest app(home);
+        QVERIFY(QDir(home.path()).mkdir(in_the_way));
+        app.add("Report", "outline", "30");
+        QVERIFY(expect_one_box(*app.messages));
+        QCOMPARE(app.messages->boxes[0].title, QString("Save Failed"));
+        QVERIFY2(app.messages->boxes[0].text.contains(said),
+                 qPrintable(app.messages->boxes[0].text));
+        if (had_file)
+            QCOMPARE(home.saved_state(), std::optional<std::string>(saved));
+    }
+
+    // A saved state with a second name (a hard link): the first save says the two are
+    // separate now, once.
+    void a_hard_linked_file_is_named_once() {
+        TestHome home;
+        home.write_saved_state(R"({"to_do_list": [], "completed_tasks": []})");
+        const QString other = home.path() + "/elsewhere.json";
+        QCOMPARE(::link(QFile::encodeName(home.saved_state_path()).constData(),
+                        QFile::encodeName(other).constData()),
+                 0);
+        AppUnderTest app(home);
+        app.add("Report", "outline", "30");
+        app.add("Mail", "", "5");
+        QVERIFY(expect_one_box(*app.messages));
+        QCOMPARE(app.messages->boxes[0].title, QString("Saved Tasks Separated"));
+        QVERIFY(app.messages->boxes[0].text.contains("symbolic link"));
+        QCOMPARE(read_bytes(other),
+                 std::optional<std::string>(R"({"to_do_list": [], "completed_tasks": []})"));
     }
 
     void tricky_texts_survive_a_restart() {

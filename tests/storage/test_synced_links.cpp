@@ -236,7 +236,7 @@ private slots:
         write_bytes(linked.saved_target(), R"({"to_do_list": [], "completed_tasks": ["filed"]})");
         const std::string after = R"({"to_do_list": [], "completed_tasks": []})";
         const WrapUpRecord record{identify_file(linked.history_target()).value(), after,
-                                  identify_file(linked.saved_target()).value()};
+                                  identify_file(linked.saved_target()).value(), std::nullopt};
         write_bytes(linked.home.path() + "/.kelvoth-wrap-up.json", record.write());
 
         AppUnderTest app(linked.home);

@@ -5,6 +5,7 @@
 #include "storage/wrap_up_record.h"
 #include "tests/support/app_fixture.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,7 +38,8 @@ void complete(AppUnderTest& app, const QString& to_do, const QString& descriptio
 // naming the history `named` and the saved state to follow.
 void leave_record(const TestHome& home, const QString& named, const std::string& saved_after) {
     // No saved state named: as a record an earlier version wrote, which asks for no check.
-    const WrapUpRecord record{identify_file(named).value(), saved_after, std::nullopt};
+    const WrapUpRecord record{identify_file(named).value(), saved_after, std::nullopt,
+                              std::nullopt};
     write_bytes(home.path() + "/.kelvoth-wrap-up.json", record.write());
 }
 
@@ -119,7 +121,8 @@ private slots:
         home.write_saved_state(json("{'to_do_list': [], 'completed_tasks': ['s']}"));
         const WrapUpRecord record{identify_file(home.history_path()).value(),
                                   json("{'to_do_list': [], 'completed_tasks': []}"),
-                                  identify_file(home.saved_state_path()).value()};
+                                  identify_file(home.saved_state_path()).value(),
+                                  WrapUpRecord::Filed{"2026-12-15", 0, {"s"}}};
         write_bytes(record_path(home), record.write());
         const std::string other =
             json("{'to_do_list': [{'to_do': 'Other', 'description': '', 'target_time': 3}]}");
@@ -147,7 +150,8 @@ private slots:
         home.write_saved_state(json("{'to_do_list': [], 'completed_tasks': ['s']}"));
         const WrapUpRecord record{identify_file(home.history_path()).value(),
                                   json("{'to_do_list': [], 'completed_tasks': []}"),
-                                  identify_file(home.saved_state_path()).value()};
+                                  identify_file(home.saved_state_path()).value(),
+                                  WrapUpRecord::Filed{"2026-12-15", 0, {"s"}}};
         write_bytes(record_path(home), record.write());
         // Where the new copy would be written stands a folder: the recovery's write fails.
         QVERIFY(QDir(home.path()).mkdir(".todo_data.json.kelvoth-new"));
@@ -379,6 +383,120 @@ private slots:
         QCOMPARE(home.history(), Bytes(filed));
     }
 
+    // After a crash, what the history holds decides whether the day was filed, whatever else
+    // touched the file since: a backup tool's touch, a sync client writing the same bytes
+    // anew, the other computer's copy with a day more. A history that was never replaced,
+    // even one whose date already ends with the same summary, has not filed it.
+    void what_the_history_holds_decides_whether_the_day_was_filed_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("since");
+        QTest::addColumn<bool>("filed");
+        const QString earlier = "{'2026-12-14': ['old']}";
+        const QString same_today = "{'2026-12-14': ['old'], '2026-12-15': ['s']}";
+        QTest::newRow("touched") << earlier << "touch" << true;
+        QTest::newRow("the same bytes, a new file") << earlier << "rewrite" << true;
+        QTest::newRow("a day more from elsewhere") << earlier << "add a day" << true;
+        QTest::newRow("filed earlier today, touched") << same_today << "touch" << true;
+        QTest::newRow("never replaced, touched") << earlier << "never replaced" << false;
+        QTest::newRow("never replaced, ending the same") << same_today << "never replaced" << false;
+    }
+    void what_the_history_holds_decides_whether_the_day_was_filed() {
+        QFETCH(QString, before);
+        QFETCH(QString, since);
+        QFETCH(bool, filed);
+        TestHome home;
+        const std::string history_before = json(before.toStdString());
+        // The summary under today's date, after what the date held.
+        const std::string history_filed =
+            history_before.find("2026-12-15") == std::string::npos
+                ? history_before.substr(0, history_before.size() - 1) + ", \"2026-12-15\": [\"s\"]}"
+                : history_before.substr(0, history_before.size() - 2) + ", \"s\"]}";
+        const std::size_t entries_before =
+            history_before.find("2026-12-15") == std::string::npos ? 0 : 1;
+        const std::string saved_before = json("{'to_do_list': [], 'completed_tasks': ['s']}");
+        const std::string saved_after = json("{'to_do_list': [], 'completed_tasks': []}");
+        home.write_saved_state(saved_before);
+        home.write_history(history_filed);
+        const WrapUpRecord record{identify_file(home.history_path()).value(), saved_after,
+                                  identify_file(home.saved_state_path()).value(),
+                                  WrapUpRecord::Filed{"2026-12-15", entries_before, {"s"}}};
+        write_bytes(record_path(home), record.write());
+        const auto replace_history = [&home](const std::string& bytes) {
+            write_bytes(home.path() + "/new", bytes);
+            QVERIFY(QFile::rename(home.path() + "/new", home.history_path()) ||
+                    (QFile::remove(home.history_path()) &&
+                     QFile::rename(home.path() + "/new", home.history_path())));
+        };
+        if (since == "rewrite")
+            replace_history(history_filed);
+        else if (since == "add a day")
+            replace_history(history_filed.substr(0, history_filed.size() - 1) +
+                            ", \"2026-12-16\": [\"x\"]}");
+        else if (since == "never replaced")
+            replace_history(history_before);
+        QFile history(home.history_path());
+        QVERIFY(history.open(QIODevice::ReadWrite));
+        QVERIFY(history.setFileTime(QDateTime::currentDateTime().addDays(1),
+                                    QFileDevice::FileModificationTime));
+        history.close();
+
+        AppUnderTest app(home);
+        QVERIFY2(app.messages->boxes.empty(), qPrintable(app.last_box_title()));
+        QVERIFY(!QFileInfo::exists(record_path(home)));
+        QCOMPARE(app->completed_tasks,
+                 filed ? std::vector<std::string>{} : std::vector<std::string>{"s"});
+        QCOMPARE(home.saved_state(), Bytes(filed ? saved_after : saved_before));
+
+        // The next wrap-up files it once in all.
+        const std::string history_now = *home.history();
+        app->wrap_up_button->click();
+        const std::string after = *home.history();
+        const auto count = [](const std::string& text) {
+            std::size_t found = 0;
+            for (auto at = text.find("\"s\""); at != std::string::npos;
+                 at = text.find("\"s\"", at + 1))
+                ++found;
+            return found;
+        };
+        QCOMPARE(count(after), entries_before + 1);
+        if (filed)
+            QCOMPARE(after, history_now);
+    }
+
+    // After a crash, a saved state that cannot be read (too large, or locked) cannot be told
+    // apart from another version: it is kept aside, never written over, and the message says
+    // where it went.
+    void the_next_start_keeps_an_unreadable_saved_state_aside() {
+        TestHome home;
+        const std::string filed = json("{'2026-12-15': ['s']}");
+        home.write_history(filed);
+        home.write_saved_state(json("{'to_do_list': [], 'completed_tasks': ['s']}"));
+        const std::string saved_after = json("{'to_do_list': [], 'completed_tasks': []}");
+        const WrapUpRecord record{identify_file(home.history_path()).value(), saved_after,
+                                  identify_file(home.saved_state_path()).value(),
+                                  WrapUpRecord::Filed{"2026-12-15", 0, {"s"}}};
+        write_bytes(record_path(home), record.write());
+        // Another version, past the reading limit.
+        write_bytes(home.path() + "/other", "{\"to_do_list\": []}");
+        QFile other(home.path() + "/other");
+        QVERIFY(other.resize(static_cast<qint64>(max_data_file_size) + 1));
+        QVERIFY(QFile::remove(home.saved_state_path()));
+        QVERIFY(QFile::rename(home.path() + "/other", home.saved_state_path()));
+
+        AppUnderTest app(home);
+        QVERIFY(expect_one_box(*app.messages));
+        QCOMPARE(app.messages->boxes[0].title, QString("Saved Tasks Unreadable"));
+        const QStringList kept =
+            QDir(home.path()).entryList({"todo_data.json.unreadable-*"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(app.messages->boxes[0].text.contains(kept[0]));
+        QCOMPARE(QFileInfo(home.path() + "/" + kept[0]).size(),
+                 static_cast<qint64>(max_data_file_size) + 1);
+        QCOMPARE(home.saved_state(), Bytes(saved_after));
+        QVERIFY(!QFileInfo::exists(record_path(home)));
+        QVERIFY(app->completed_tasks.empty());
+    }
+
     // When the saved state cannot be brought up to date at start, the run goes on from where
     // the wrap-up left off, and the first save that succeeds settles it.
     void a_start_that_cannot_finish_the_wrap_up_goes_on_from_it() {
@@ -472,6 +590,10 @@ private slots:
         QCOMPARE(box.kind, MessageKind::Error);
         QCOMPARE(box.title, QString("Wrap-up Failed"));
         QVERIFY2(box.text.contains(home.saved_state_path()), qPrintable(box.text));
+        // A folder is in the way: neither room nor permissions would help.
+        QVERIFY2(box.text.contains("Move away what stands at " + home.saved_state_path()),
+                 qPrintable(box.text));
+        QVERIFY2(!box.text.contains("permissions"), qPrintable(box.text));
 
         QCOMPARE(home.history(), had_history ? Bytes(earlier) : std::nullopt);
         QCOMPARE(app->completed_listbox->rows(), (QStringList{summary_a, summary_b}));
