@@ -8,8 +8,67 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+// A summary added in the program is at most 32,767 characters, but a hand-edited history may
+// hold one of a million, which the area would take minutes to lay out: past this many, only
+// its start is shown, and how many characters follow.
+constexpr qsizetype longest_shown_summary = 2000;
+
+// The start of a summary longer than the window shows, with a note of the rest; nullopt for
+// one shown whole.
+std::optional<std::string> shortened_summary(std::string_view summary) {
+    // UTF-8 takes at least one byte per character: a summary this short is shown whole.
+    if (summary.size() <= static_cast<std::size_t>(longest_shown_summary))
+        return std::nullopt;
+    const QString text = QString::fromUtf8(summary.data(), qsizetype(summary.size()));
+    if (text.size() <= longest_shown_summary)
+        return std::nullopt;
+    // Cut where a character ends: never between a surrogate pair, nor an accent and its letter.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme,
+                               text.left(longest_shown_summary + 64));
+    finder.setPosition(longest_shown_summary);
+    qsizetype cut = finder.isAtBoundary() ? longest_shown_summary : finder.toPreviousBoundary();
+    if (cut <= 0)
+        cut = longest_shown_summary - (text[longest_shown_summary - 1].isHighSurrogate() ? 1 : 0);
+    const qsizetype more = text.size() - cut;
+    const QString note =
+        QStringLiteral("\u2026 (%1 more %2)")
+            .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(qlonglong{more}),
+                 more == 1 ? QStringLiteral("character") : QStringLiteral("characters"));
+    return (text.left(cut) + note).toStdString();
+}
+
+// Hands the history on to `shown`, a very long summary shortened.
+class ShownSummaries final : public HistoryVisitor {
+public:
+    explicit ShownSummaries(HistoryVisitor& shown)
+        : shown_(shown) {}
+
+    void date(std::string_view date) override { shown_.date(date); }
+    void summary(std::string_view summary) override {
+        if (const auto shortened = shortened_summary(summary))
+            shown_.summary(*shortened);
+        else
+            shown_.summary(summary);
+    }
+    void odd_value(std::string_view written, bool whole_date) override {
+        shown_.odd_value(written, whole_date);
+    }
+
+private:
+    HistoryVisitor& shown_;
+};
+
+} // namespace
 
 HistoryWindow::HistoryWindow(QWidget* main_window)
     // A dialog in the window system's eyes: Qt marks only dialogs, not plain windows, as
@@ -73,7 +132,8 @@ Result<void> HistoryWindow::show_history(const QString& path) {
     HistoryText text({"\u2028", "\u2029"}, [&cursor](std::string_view piece) {
         cursor.insertText(QString::fromUtf8(piece.data(), qsizetype(piece.size())));
     });
-    auto read = visit_history(*file.value(), text);
+    ShownSummaries shown(text);
+    auto read = visit_history(*file.value(), shown);
     if (read.ok()) {
         text.finish();
         // Known only once the whole file is read: the line above the dates that says which

@@ -26,6 +26,11 @@ const QLocale& english() {
     return locale;
 }
 
+// However tall the tallest bar, the axis is drawn with no more lines than this; and no figure,
+// not even one beyond any real task or not a number at all, takes the scale past most_minutes.
+constexpr int most_scale_lines = 12;
+constexpr double most_minutes = 1e300;
+
 // A round step for an axis up to `top`: 1, 2 or 5 times a power of ten, about `steps` of them.
 double round_step(double top, int steps) {
     const double raw = top / steps;
@@ -42,11 +47,22 @@ struct TimeScale {
     double step = 0; // in the unit shown
     double top = 0;
 
-    explicit TimeScale(double most_minutes) {
-        hours = most_minutes >= 180;
-        const double most = std::max(most_minutes, 1.0) / (hours ? 60 : 1);
+    explicit TimeScale(double tallest_minutes) {
+        const double tallest =
+            std::isnan(tallest_minutes) ? 0 : std::min(tallest_minutes, most_minutes);
+        hours = tallest >= 180;
+        const double most = std::max(tallest, 1.0) / (hours ? 60 : 1);
         step = round_step(most, 4);
         top = std::ceil(most / step) * step;
+    }
+    // The values that get a line and a label, 0 to the top.
+    std::vector<double> values() const {
+        std::vector<double> out;
+        for (double value = 0;
+             value <= top + step / 2 && out.size() < static_cast<std::size_t>(most_scale_lines);
+             value += step)
+            out.push_back(value);
+        return out;
     }
     double minutes(double value) const { return value * (hours ? 60 : 1); }
     QString label(double value) const {
@@ -70,6 +86,8 @@ struct RatioScale {
     }
     // 0 at the top of the band, 1 at its bottom.
     double position(double ratio) const {
+        if (std::isnan(ratio))
+            return 0.5;
         const double at = std::log2(std::clamp(ratio, 1 / reach, reach)) / std::log2(reach);
         return 0.5 - at / 2;
     }
@@ -199,14 +217,17 @@ void draw_bars(QPainter& painter, const PeriodLayout& layout, const ChartColours
                const TimeScale& scale, const std::vector<Period>& periods, PeriodLength length) {
     const QRect& bars = layout.bars;
     const auto height_of = [&](double minutes) {
-        const double share = minutes / scale.minutes(scale.top);
+        // No bar stands taller than the band, nor one not a number at all.
+        const double share = std::clamp(minutes / scale.minutes(scale.top), 0.0, 1.0);
+        if (std::isnan(share))
+            return 0;
         const int height = static_cast<int>(std::lround(share * bars.height()));
         return minutes > 0 ? std::max(height, 1) : 0;
     };
 
     QPen grid(colours.grid, 0);
     grid.setCosmetic(true);
-    for (double value = 0; value <= scale.top + scale.step / 2; value += scale.step) {
+    for (const double value : scale.values()) {
         const int y = bars.bottom() + 1 - height_of(scale.minutes(value));
         painter.setPen(grid);
         if (value > 0)
@@ -293,7 +314,7 @@ void PeriodChart::paintEvent(QPaintEvent*) {
         most = std::max({most, period.target_minutes, period.actual_minutes});
     const TimeScale scale(most);
     int label_width = 0;
-    for (double value = 0; value <= scale.top + scale.step / 2; value += scale.step)
+    for (const double value : scale.values())
         label_width = std::max(label_width, metrics.horizontalAdvance(scale.label(value)));
     const RatioScale ratios(periods_);
     label_width =

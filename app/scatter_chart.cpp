@@ -26,6 +26,20 @@ const QLocale& english() {
     return locale;
 }
 
+// The scale never reaches beyond these, whatever it is handed: every round value between
+// them, and a step or two past them, is a finite double, so no loop over them can run away.
+constexpr double least_on_scale = 1e-300;
+constexpr double most_on_scale = 1e300;
+// More round values than 1e-300..1e300 holds: a bound on any loop over them.
+constexpr int most_round_values = 2000;
+
+// `value` within the scale's reach; one that is not a number as the least.
+double on_scale(double value) {
+    if (!(value >= least_on_scale))
+        return least_on_scale;
+    return std::min(value, most_on_scale);
+}
+
 // The round values 1, 2, 5, 10, 20, ... and their tenths, in order.
 double round_value(int index) {
     constexpr double times[] = {1, 2, 5};
@@ -35,6 +49,7 @@ double round_value(int index) {
 
 // The index of the largest round value at most `value`.
 int round_index_below(double value) {
+    value = on_scale(value);
     int index = static_cast<int>(std::floor(std::log10(value))) * 3;
     while (round_value(index + 1) <= value)
         ++index;
@@ -49,11 +64,15 @@ QString minutes_label(double value) {
     return english().toString(value, 'g', 1);
 }
 
-// The values that get a grid line: every round value, or only powers of ten when those would
-// crowd, or every so many powers of ten.
-std::vector<double> ticks(double low, double high) {
+} // namespace
+
+std::vector<double> scatter_ticks(double low, double high) {
+    low = on_scale(low);
+    high = std::max(on_scale(high), low);
     std::vector<double> all;
-    for (int index = round_index_below(low); round_value(index) <= high * (1 + 1e-9); ++index)
+    const int first = round_index_below(low);
+    for (int index = first;
+         index - first < most_round_values && round_value(index) <= high * (1 + 1e-9); ++index)
         if (round_value(index) >= low * (1 - 1e-9))
             all.push_back(round_value(index));
     if (all.size() <= 9)
@@ -68,6 +87,8 @@ std::vector<double> ticks(double low, double high) {
         kept.push_back(decades[i]);
     return kept;
 }
+
+namespace {
 
 // The plot: a square whose two axes map low..high minutes logarithmically.
 struct ScatterLayout {
@@ -86,6 +107,8 @@ struct ScatterLayout {
 
 private:
     double share(double minutes) const {
+        // Every task lies within low..high; anything else is held at the frame.
+        minutes = std::clamp(on_scale(minutes), low, high);
         return (std::log(minutes) - std::log(low)) / (std::log(high) - std::log(low));
     }
 };
@@ -96,7 +119,7 @@ ScatterLayout layout_of(const QRect& whole, const QFontMetrics& metrics, double 
     layout.high = high;
     layout.line = metrics.height();
     int label_width = 0;
-    for (const double value : ticks(low, high))
+    for (const double value : scatter_ticks(low, high))
         label_width = std::max(label_width, metrics.horizontalAdvance(minutes_label(value)));
     const int left = layout.line + 6 + label_width + 6;
     const int bottom = 2 * layout.line + 8;
@@ -114,7 +137,7 @@ void draw_grid(QPainter& painter, const ScatterLayout& layout, const ChartColour
     QPen grid(colours.grid, 0);
     grid.setCosmetic(true);
     int free_from = 0; // where the across axis has room for the next label
-    for (const double value : ticks(layout.low, layout.high)) {
+    for (const double value : scatter_ticks(layout.low, layout.high)) {
         const int x = layout.pixel_x(value);
         const int y = layout.pixel_y(value);
         painter.setPen(grid);
@@ -222,6 +245,9 @@ void ScatterChart::set_scatter(Scatter scatter, std::size_t tasks, std::size_t t
         least = std::min({least, point.target_minutes, point.actual_minutes});
         most = std::max({most, point.target_minutes, point.actual_minutes});
     }
+    // Tasks have minutes above zero; any other value only widens the scale as far as it reaches.
+    least = on_scale(least);
+    most = std::isnan(most) ? 0 : std::min(most, most_on_scale);
     if (most > 0) {
         // A little room beyond the outermost tasks, so that none sits on the frame.
         const int low = round_index_below(least / 1.25);

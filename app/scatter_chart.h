@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <vector>
 
 // Each task's target (across) against its actual minutes (up), both on the same logarithmic
 // scale, with the line actual = target: tasks above it took longer than planned. Past a few
@@ -36,3 +37,8 @@ private:
     double low_ = 1;
     double high_ = 100;
 };
+
+// The minutes between `low` and `high` that get a grid line: every round value (1, 2, 5, 10,
+// ...), or only powers of ten when those would crowd, or every so many powers of ten. A few
+// values, whatever the range: one beyond any real task, or not a number, is held within reach.
+std::vector<double> scatter_ticks(double low, double high);

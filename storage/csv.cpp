@@ -24,6 +24,15 @@ void append_quoted(std::string& out, std::string_view field) {
     out += '"';
 }
 
+// A spreadsheet runs a cell that begins with one of these as a formula: a text cell so begun
+// gets a "'" in front, which the spreadsheet takes to mean text and does not show.
+std::string as_text_cell(std::string_view field) {
+    if (!field.empty() &&
+        std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos)
+        return "'" + std::string(field);
+    return std::string(field);
+}
+
 } // namespace
 
 std::string csv_record(std::span<const std::string_view> fields) {
@@ -55,7 +64,10 @@ Result<std::string> completion_csv_record(std::string_view date_key, std::string
                        "mins\""};
     const TaskLineParts task = split_task_line(figures->task_line);
     const std::string target = std::to_string(figures->target_minutes);
-    const std::array<std::string_view, 5> fields = {date_key, task.to_do, task.description, target,
+    const std::string date = as_text_cell(date_key);
+    const std::string to_do = as_text_cell(task.to_do);
+    const std::string description = as_text_cell(task.description);
+    const std::array<std::string_view, 5> fields = {date, to_do, description, target,
                                                     figures->actual_text};
     return csv_record(fields);
 }

@@ -20,6 +20,8 @@ std::string completion_csv_header(); // date,task,description,target minutes,act
 
 // The record of a summary filed under `date_key`: the date as filed, the task's name and
 // description (split at the first " - "), the target, and the actual minutes exactly as the
-// summary wrote them, so that nothing is lost to formatting again. Fails for a summary not in
-// the written form.
+// summary wrote them, so that nothing is lost to formatting again. A date, name or description
+// that begins with "=", "+", "-", "@", a tab or a CR gets a "'" in front, so that a spreadsheet
+// shows it as text rather than run it as a formula; the two numbers stay numbers. Fails for a
+// summary not in the written form.
 Result<std::string> completion_csv_record(std::string_view date_key, std::string_view summary);

@@ -130,12 +130,19 @@ std::vector<double> log_edges(double low, double high, std::size_t bins) {
     return edges;
 }
 
+// A figure no real task has: the charts' scales and the totals stay within reason.
+bool beyond_any_task(const CompletionFigures& figures) {
+    constexpr auto longest = static_cast<double>(longest_task_minutes);
+    return figures.target_minutes > longest_task_minutes ||
+           !std::isfinite(figures.actual_minutes) || figures.actual_minutes > longest;
+}
+
 } // namespace
 
 Counted EstimatesBuilder::add(std::string_view date_key, std::string_view summary) {
     const auto day = read_date_key(date_key);
     const auto figures = read_completion_summary(summary);
-    if (!day || !figures) {
+    if (!day || !figures || beyond_any_task(*figures)) {
         ++unreadable_;
         return Counted::unreadable;
     }

@@ -78,6 +78,11 @@ struct Scatter {
     std::optional<Density> density; // past most_points
 };
 
+// No real task runs longer than a year: a target or actual time beyond this many minutes was
+// typed into the file by hand, and is counted with the summaries that cannot be read rather
+// than let one absurd figure swamp every total, ratio and scale.
+inline constexpr std::int64_t longest_task_minutes = 525'600;
+
 // The last recent_days dates that hold readable summaries, by calendar whatever the file's
 // order, are the headline's recent span.
 inline constexpr std::size_t recent_days = 30;
@@ -90,7 +95,8 @@ struct Estimates {
     Scatter scatter;
 
     // Left out of every ratio and total, each summary counted under the first that applies:
-    std::size_t unreadable = 0;              // date key or summary not in the written form
+    std::size_t unreadable = 0; // date key or summary not in the written form, or a figure
+                                // not finite or beyond longest_task_minutes
     std::size_t zero_or_negative_target = 0; // nothing to compare with
     std::size_t no_time_spent = 0;           // actual <= 0: done at once, or the clock set back
 };

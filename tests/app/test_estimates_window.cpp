@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -378,6 +379,46 @@ private slots:
         QVERIFY(window->headline()->textInteractionFlags() & Qt::TextSelectableByMouse);
         QVERIFY(window->headline()->wordWrap());
         QCOMPARE(home.history(), std::optional<std::string>(history.toStdString()));
+    }
+
+    // A hand-edited figure no real task has is counted with the unreadable summaries: the
+    // window opens, and its charts paint on a scale of real minutes.
+    void figures_beyond_any_task_data() {
+        QTest::addColumn<QString>("odd");
+        QTest::addColumn<QString>("counted");
+
+        const QString unreadable = "\n1 summary could not be read and is left out.";
+        const QString just_below_the_largest_double = "9" + QString(307, '0') + ".0";
+        QTest::newRow("actual 9e307")
+            << summary("Huge", 30, just_below_the_largest_double) << unreadable;
+        QTest::newRow("actual 600000") << summary("Long", 30, "600000.0") << unreadable;
+        QTest::newRow("target 600000") << summary("Big", 600000, "5.0") << unreadable;
+        QTest::newRow("largest target")
+            << summary("Big", std::numeric_limits<qint64>::max(), "5.0") << unreadable;
+        QTest::newRow("actual inf") << summary("Inf", 30, "inf") << unreadable;
+        QTest::newRow("actual nan") << summary("NaN", 30, "nan") << unreadable;
+        QTest::newRow("actual -0")
+            << summary("Zero", 30, "-0.0")
+            << "\nCounted apart and left out of the figures: 1 task with no time spent (\"Zero\").";
+        QTest::newRow("actual -9e307")
+            << summary("Minus", 30, "-" + just_below_the_largest_double)
+            << "\nCounted apart and left out of the figures: 1 task with no time spent "
+               "(\"Minus\").";
+    }
+
+    void figures_beyond_any_task() {
+        QFETCH(QString, odd);
+        QFETCH(QString, counted);
+        TestHome home;
+        home.write_history(history_of({{"2026-12-15", five_tasks() << odd}}));
+        AppUnderTest app(home);
+        EstimatesWindow* window = open_estimates(app);
+        QVERIFY(window);
+        QCOMPARE(window->headline()->text(), five_tasks_headline + counted);
+        QVERIFY(!window->grab().isNull());
+        QVERIFY(window->period_chart()->isVisible());
+        QVERIFY(window->scatter_chart()->isVisible());
+        QVERIFY(window->scatter_chart()->high() <= 100);
     }
 
     // Values of another kind among the summaries are left out and counted, never a reason to
@@ -738,6 +779,77 @@ private slots:
                          colour == colours.actual || colour == colours.ink,
                      qPrintable(QString("column %1: %2").arg(x).arg(colour.name())));
         }
+    }
+
+    // Whatever figure reaches the charts, they paint, on a finite scale: none of their loops
+    // runs away on a value past any real task, infinite, or not a number.
+    void charts_paint_any_value_data() {
+        QTest::addColumn<double>("value");
+        QTest::newRow("1e308") << 1e308;
+        QTest::newRow("the largest double") << std::numeric_limits<double>::max();
+        QTest::newRow("inf") << std::numeric_limits<double>::infinity();
+        QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("600000") << 600000.0;
+        QTest::newRow("-0") << -0.0;
+        QTest::newRow("-1e308") << -1e308;
+        QTest::newRow("-inf") << -std::numeric_limits<double>::infinity();
+        QTest::newRow("the least double") << std::numeric_limits<double>::denorm_min();
+    }
+
+    void charts_paint_any_value() {
+        QFETCH(double, value);
+        ScatterChart scatter;
+        scatter.set_scatter({{{10, 40}, {value, 20}, {30, value}, {value, value}}, std::nullopt}, 4,
+                            1, 1);
+        QVERIFY(!grabbed(scatter, QSize(420, 420)).isNull());
+        QVERIFY(std::isfinite(scatter.low()) && std::isfinite(scatter.high()));
+        QVERIFY(0 < scatter.low() && scatter.low() < scatter.high());
+        QVERIFY(!scatter.accessibleDescription().isEmpty());
+
+        PeriodChart periods;
+        periods.set_periods({period("2026-11-30", 60, 90),
+                             Period{"2026-12-07", value, 30, 1, 30 / value},
+                             Period{"2026-12-14", 30, value, 1, value / 30},
+                             Period{"2026-12-21", value, value, 1, value / value}},
+                            PeriodLength::week);
+        QVERIFY(!grabbed(periods, QSize(480, 300)).isNull());
+    }
+
+    // A few grid lines, rising and finite, whatever the range.
+    void scatter_ticks_are_few_data() {
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        const double inf = std::numeric_limits<double>::infinity();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("minutes to days") << 1.0 << 10000.0;
+        QTest::newRow("up to 1e308") << 1.0 << 1e308;
+        QTest::newRow("up to the largest double") << 0.01 << std::numeric_limits<double>::max();
+        QTest::newRow("the least double to inf")
+            << std::numeric_limits<double>::denorm_min() << inf;
+        QTest::newRow("inf to inf") << inf << inf;
+        QTest::newRow("nan to nan") << nan << nan;
+        QTest::newRow("nan to 100") << nan << 100.0;
+        QTest::newRow("zero to zero") << 0.0 << 0.0;
+        QTest::newRow("below zero") << -1e308 << -5.0;
+        QTest::newRow("high below low") << 1000.0 << 10.0;
+    }
+
+    void scatter_ticks_are_few() {
+        QFETCH(double, low);
+        QFETCH(double, high);
+        const std::vector<double> ticks = scatter_ticks(low, high);
+        QVERIFY(!ticks.empty());
+        QVERIFY(ticks.size() <= 9);
+        for (std::size_t i = 0; i < ticks.size(); ++i) {
+            QVERIFY(std::isfinite(ticks[i]) && ticks[i] > 0);
+            QVERIFY(i == 0 || ticks[i - 1] < ticks[i]);
+        }
+    }
+
+    void scatter_ticks_of_real_minutes() {
+        QCOMPARE(scatter_ticks(1, 100), (std::vector<double>{1, 2, 5, 10, 20, 50, 100}));
+        QCOMPARE(scatter_ticks(1, 10000), (std::vector<double>{1, 10, 100, 1000, 10000}));
+        QCOMPARE(scatter_ticks(0.01, 1e12), (std::vector<double>{0.01, 10, 1e4, 1e7, 1e10}));
     }
 
     // Log scales, the same on both axes: a decade is as wide as it is high, wherever it is.

@@ -108,6 +108,57 @@ private slots:
         }
     }
 
+    // A summary longer than the program lets a task be, typed into the file by hand, shows its
+    // start and how many characters follow, cut where a character ends; the file is left as
+    // it is, and a screen reader reads what is shown.
+    void very_long_summaries_show_their_start_data() {
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("shown");
+        const QString end = " Target: 5 mins, Actual: 1.5 mins";
+        const auto of_length = [&end](const QString& start, qsizetype length) {
+            return start + QString(length - start.size() - end.size(), u'a') + end;
+        };
+        const QString thousand = of_length("Report - ", 1000);
+        QTest::newRow("1,000 characters") << thousand << thousand;
+        const QString two_thousand = of_length("\U0001F600 Report - ", 2000);
+        QTest::newRow("2,000 characters") << two_thousand << two_thousand;
+        const QString one_more = of_length("Report - ", 2001);
+        QTest::newRow("2,001 characters")
+            << one_more << one_more.left(2000) + "\u2026 (1 more character)";
+        const QString long_one = of_length("Report - ", 200000);
+        QTest::newRow("200,000 characters")
+            << long_one << long_one.left(2000) + "\u2026 (198,000 more characters)";
+        const QString longest = of_length("Report - ", 1000000);
+        QTest::newRow("1,000,000 characters")
+            << longest << longest.left(2000) + "\u2026 (998,000 more characters)";
+        const QString emoji = QString(1999, u'a') + QString("\U0001F600").repeated(50000);
+        QTest::newRow("a surrogate pair across the cut")
+            << emoji << QString(1999, u'a') + "\u2026 (100,000 more characters)";
+        const QString accent = QString(1999, u'a') + QString("e\u0301").repeated(100);
+        QTest::newRow("an accent across the cut")
+            << accent << QString(1999, u'a') + "\u2026 (200 more characters)";
+    }
+
+    void very_long_summaries_show_their_start() {
+        QFETCH(QString, summary);
+        QFETCH(QString, shown);
+        TestHome home;
+        const std::string history = "{\"2026-12-15\": [\"a\", \"" + summary.toStdString() +
+                                    "\", \"b\"], \"2026-12-16\": [\"c\"]}";
+        home.write_history(history);
+        AppUnderTest app(home);
+        QWidget* window = open_history(app);
+        QVERIFY(window);
+        QPlainTextEdit* area = history_text_area(window);
+        const QString text =
+            "2026-12-15:\n  - a\n  - " + shown + "\n  - b\n\n2026-12-16:\n  - c\n\n";
+        QCOMPARE(area->toPlainText(), text);
+        QVERIFY(app.messages->boxes.empty());
+        QCOMPARE(home.history(), std::optional<std::string>(history));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(area);
+        QCOMPARE(accessible->text(QAccessible::Value), text);
+    }
+
     // The area is filled date by date, not by setPlainText of the whole text; whatever the
     // summaries hold, it must read exactly as that text would.
     void reads_as_the_whole_text_would_data() {

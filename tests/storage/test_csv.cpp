@@ -128,6 +128,49 @@ private slots:
             << QByteArray("2026-12-15,a,b,9223372036854775807,0.0\r\n");
     }
 
+    // A text cell a spreadsheet would run as a formula gets a "'" in front; the numbers stay
+    // numbers, and a formula's character further in changes nothing.
+    void formulas_are_written_as_text_data() {
+        QTest::addColumn<QByteArray>("date");
+        QTest::addColumn<QByteArray>("summary");
+        QTest::addColumn<QByteArray>("written");
+
+        const auto row = [](const char* name, const char* date, const char* summary,
+                            const char* written) {
+            QTest::newRow(name) << QByteArray(date) << QByteArray(summary) << QByteArray(written);
+        };
+        row("a link", "2026-12-15",
+            "=HYPERLINK(\"http://example.invalid\",\"open\") - click Target: 5 mins, Actual: "
+            "1.5 mins",
+            "2026-12-15,\"'=HYPERLINK(\"\"http://example.invalid\"\",\"\"open\"\")\",click,5,"
+            "1.5\r\n");
+        row("a sum in the description", "2026-12-15",
+            "Report - =2*3 Target: 5 mins, Actual: 1.5 mins", "2026-12-15,Report,'=2*3,5,1.5\r\n");
+        row("plus", "2026-12-15", "+1 - +2 Target: 5 mins, Actual: 1.5 mins",
+            "2026-12-15,'+1,'+2,5,1.5\r\n");
+        row("minus, a negative target", "2026-12-15", "-1 - -x Target: -5 mins, Actual: -1.5 mins",
+            "2026-12-15,'-1,'-x,-5,-1.5\r\n");
+        row("at", "2026-12-15", "@SUM(A1) - a Target: 5 mins, Actual: 1.5 mins",
+            "2026-12-15,'@SUM(A1),a,5,1.5\r\n");
+        row("a tab", "2026-12-15", "\tname - \tnotes Target: 5 mins, Actual: 1.5 mins",
+            "2026-12-15,'\tname,'\tnotes,5,1.5\r\n");
+        row("a CR", "2026-12-15", "\rname - a Target: 5 mins, Actual: 1.5 mins",
+            "2026-12-15,\"'\rname\",a,5,1.5\r\n");
+        row("a date key", "=1+1", "Report - a Target: 5 mins, Actual: 1.5 mins",
+            "'=1+1,Report,a,5,1.5\r\n");
+        row("further in", "2026-12-15", "a=b - c+d@e Target: 5 mins, Actual: 1.5 mins",
+            "2026-12-15,a=b,c+d@e,5,1.5\r\n");
+    }
+
+    void formulas_are_written_as_text() {
+        QFETCH(QByteArray, date);
+        QFETCH(QByteArray, summary);
+        QFETCH(QByteArray, written);
+        const auto row = completion_csv_record(date.toStdString(), summary.toStdString());
+        QVERIFY2(row.ok(), row.error().c_str());
+        QCOMPARE(QByteArray::fromStdString(row.value()), written);
+    }
+
     void completion_records() {
         QFETCH(QByteArray, summary);
         QFETCH(QByteArray, written);
@@ -166,6 +209,11 @@ private slots:
         document += completion_csv_record("2027-01-01", summary).value();
         records.push_back(
             {"2027-01-01", "\"Caf\xc3\xa9\", \xf0\x9f\x98\x80", "a - b,\r\nc ", "-7", "0.12"});
+        document +=
+            completion_csv_record(
+                "2027-01-02", "=HYPERLINK(\"x\",\"y\") - \r@z Target: -7 mins, Actual: 0.12 mins")
+                .value();
+        records.push_back({"2027-01-02", "'=HYPERLINK(\"x\",\"y\")", "'\r@z", "-7", "0.12"});
 
         const auto read = python_reading(document);
         QVERIFY2(read.ok(), read.error().c_str());

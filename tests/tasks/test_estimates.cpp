@@ -281,6 +281,28 @@ private slots:
             << "Report Target: 30 mins, Actual: 1.5 min" << 0 << 0 << 0 << 1;
         QTest::newRow("target beyond 64 bits")
             << "2026-12-15" << beyond_64_bits << 0 << 0 << 0 << 1;
+        // A figure no real task has: more than a year of minutes, typed into the file by hand.
+        const QString just_below_the_largest_double = "9" + QString(307, '0') + ".0";
+        QTest::newRow("a year's minutes")
+            << "2026-12-15" << written(525600, "525600.0") << 1 << 0 << 0 << 0;
+        QTest::newRow("actual past a year")
+            << "2026-12-15" << written(30, "525600.01") << 0 << 0 << 0 << 1;
+        QTest::newRow("target past a year")
+            << "2026-12-15" << written(525601, "1.5") << 0 << 0 << 0 << 1;
+        QTest::newRow("actual 600000")
+            << "2026-12-15" << written(30, "600000.0") << 0 << 0 << 0 << 1;
+        QTest::newRow("actual 9e307")
+            << "2026-12-15" << written(30, just_below_the_largest_double) << 0 << 0 << 0 << 1;
+        QTest::newRow("actual 9e307, target zero")
+            << "2026-12-15" << written(0, just_below_the_largest_double) << 0 << 0 << 0 << 1;
+        QTest::newRow("actual past the largest double")
+            << "2026-12-15" << written(30, "2" + QString(308, '0') + ".0") << 0 << 0 << 0 << 1;
+        QTest::newRow("largest target")
+            << "2026-12-15" << written(9223372036854775807, "1.5") << 0 << 0 << 0 << 1;
+        QTest::newRow("actual inf") << "2026-12-15" << written(30, "inf") << 0 << 0 << 0 << 1;
+        QTest::newRow("actual nan") << "2026-12-15" << written(30, "nan") << 0 << 0 << 0 << 1;
+        QTest::newRow("actual -9e307")
+            << "2026-12-15" << written(30, "-" + just_below_the_largest_double) << 0 << 0 << 1 << 0;
         QTest::newRow("unreadable date, target zero")
             << "2026-02-29" << written(0, "1.5") << 0 << 0 << 0 << 1;
         QTest::newRow("29 February of 2026") << "2026-02-29" << good << 0 << 0 << 0 << 1;
