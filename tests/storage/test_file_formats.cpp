@@ -4,6 +4,7 @@
 #include "storage/json_reader.h"
 #include "storage/json_writer.h"
 #include "storage/saved_state.h"
+#include "storage/wrap_up_record.h"
 #include "tests/support/files.h"
 #include "tests/support/rewritten.h"
 
@@ -447,6 +448,81 @@ private slots:
         const auto state = SavedState::read(bytes_of(bytes));
         QVERIFY(!state.ok());
         QVERIFY2(QString::fromStdString(state.error()).contains(said), state.error().c_str());
+    }
+
+    // The record of a wrap-up reads back as written, with what was filed or, from an earlier
+    // version, without it.
+    void the_wrap_up_record_reads_back_data() {
+        QTest::addColumn<bool>("with_filed");
+        QTest::addColumn<QStringList>("summaries");
+        QTest::newRow("an earlier version's") << false << QStringList{};
+        QTest::newRow("nothing filed") << true << QStringList{};
+        QTest::newRow("tricky summaries")
+            << true << QStringList{"\"q\" \\ \u00e9\n", "", "\U0001F600 - x Target: 5 mins"};
+    }
+    void the_wrap_up_record_reads_back() {
+        QFETCH(bool, with_filed);
+        QFETCH(QStringList, summaries);
+        WrapUpRecord record{{true, 2049, 7, 120, 1765792800123456789, 0},
+                            R"({"to_do_list": [], "completed_tasks": []})",
+                            FileIdentity{},
+                            std::nullopt};
+        if (with_filed) {
+            record.filed.emplace();
+            record.filed->date = "2026-12-15";
+            record.filed->entries_before = 12;
+            for (const QString& summary : summaries)
+                record.filed->summaries.push_back(summary.toStdString());
+        }
+        const auto read = WrapUpRecord::read(record.write());
+        QVERIFY2(read.ok(), read.error().c_str());
+        QVERIFY(read.value().history.same_file(record.history));
+        QCOMPARE(read.value().saved_state, record.saved_state);
+        QVERIFY(read.value().saved_state_before == record.saved_state_before);
+        QVERIFY(read.value().filed == record.filed);
+        QVERIFY(!WrapUpRecord::read(R"({"history": "1:2:3:4", "saved_state": "", "filed": [[]]})")
+                     .ok());
+        QVERIFY(
+            !WrapUpRecord::read(R"({"history": "1:2:3:4", "saved_state": "", "filed_after": "x"})")
+                 .ok());
+    }
+
+    // Whether a history holds what a wrap-up filed: the summaries right after what the date
+    // held before, whatever follows or stands elsewhere.
+    void tells_whether_a_history_holds_what_was_filed_data() {
+        QTest::addColumn<QString>("history");
+        QTest::addColumn<int>("before");
+        QTest::addColumn<QStringList>("summaries");
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("filed on a new date")
+            << "{'2026-12-15': ['a', 'b']}" << 0 << QStringList{"a", "b"} << true;
+        QTest::newRow("after earlier ones")
+            << "{'2026-12-15': ['x', 'a']}" << 1 << QStringList{"a"} << true;
+        QTest::newRow("more filed since")
+            << "{'2026-12-15': ['a', 'z']}" << 0 << QStringList{"a"} << true;
+        QTest::newRow("not yet filed") << "{'2026-12-15': ['a']}" << 1 << QStringList{"a"} << false;
+        QTest::newRow("no such date") << "{'2026-12-14': ['a']}" << 0 << QStringList{"a"} << false;
+        QTest::newRow("another summary there")
+            << "{'2026-12-15': ['b']}" << 0 << QStringList{"a"} << false;
+        QTest::newRow("an odd value there")
+            << "{'2026-12-15': [5]}" << 0 << QStringList{"5"} << false;
+        QTest::newRow("under another date only")
+            << "{'2026-12-14': ['x'], '2026-12-16': ['a']}" << 0 << QStringList{"a"} << false;
+        QTest::newRow("an empty wrap-up") << "{'2026-12-15': []}" << 0 << QStringList{} << true;
+    }
+    void tells_whether_a_history_holds_what_was_filed() {
+        QFETCH(QString, history);
+        QFETCH(int, before);
+        QFETCH(QStringList, summaries);
+        QFETCH(bool, holds);
+        std::vector<std::string> filed;
+        for (const QString& summary : summaries)
+            filed.push_back(summary.toStdString());
+        const auto found = holds_filed(json(history.toStdString()), "2026-12-15",
+                                       static_cast<std::size_t>(before), filed);
+        QVERIFY2(found.ok(), found.error().c_str());
+        QCOMPARE(found.value(), holds);
+        QVERIFY(!holds_filed("[]", "2026-12-15", 0, filed).ok());
     }
 
     void history_text_lists_dates_data() {
