@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tasks/day.h"
 #include "tasks/task.h"
 
 #include <QString>
@@ -15,7 +16,6 @@ QString task_added(const Task& task, std::size_t queued);
 // "Showing the queue: 3 tasks." or "The queue is empty."
 QString queue_shown(std::size_t queued);
 
-enum class StartedBy { cherrypick, random };
 // "Started Report, your cherrypick. 2 cherrypicks left." or "Started Mail, drawn at random."
 QString task_started(const Task& task, StartedBy how, int cherrypicks_left);
 // "Completed Report in 1.5 minutes; the target was 30." The minutes as the completed list

@@ -94,19 +94,18 @@ QTimer* make_tick(QWidget* window) {
 } // namespace
 
 ToDoApp::ToDoApp(QWidget* root_window, Services services)
-    : root(root_window)
+    : files_(QDir(services.home_directory).filePath(QStringLiteral("todo_data.json")),
+             QDir(services.home_directory).filePath(QStringLiteral("task_history.json")),
+             QDir(services.home_directory).filePath(QStringLiteral(".kelvoth-wrap-up.json")),
+             [this] { return file_stamp(); })
+    , root(root_window)
     , services_(std::move(services)) {
     root->setWindowTitle(QStringLiteral("KELVOTH - To-Do List App"));
 
-    const QDir home(services_.home_directory);
-    file_name = home.filePath(QStringLiteral("todo_data.json"));
-    historical_file_name = home.filePath(QStringLiteral("task_history.json"));
-    wrap_up_record_name_ = home.filePath(QStringLiteral(".kelvoth-wrap-up.json"));
-
     to_do_list = TaskQueue();
     completed_tasks.clear();
-    cherrypick_count = 3;
-    max_tasks = 20;
+    cherrypick_count = Day::cherrypicks_per_run;
+    max_tasks = Day::queue_capacity;
 
     load_tasks();
 

@@ -2,9 +2,8 @@
 
 #include "app/services.h"
 #include "app/shared_selection.h"
-#include "storage/file_io.h"
-#include "storage/saved_state.h"
-#include "storage/wrap_up_record.h"
+#include "storage/task_files.h"
+#include "tasks/day.h"
 #include "tasks/task.h"
 #include "tasks/task_queue.h"
 
@@ -29,14 +28,19 @@ class QWidget;
 // user action as one member operation. It is not a widget itself; the main window is
 // handed in as `root`.
 //
-// Where the operations live:
-//   app/todo_app.cpp                    constructor, widgets, update_datetime, update_timer
-//   tasks/queue_operations.cpp          add_to_do, clear_form, load_tasks_to_queue,
-//                                       on_select_task, delete_task
-//   tasks/work_operations.cpp           start_task, complete_task, cancel_task
-//   storage/saved_state_operations.cpp  load_tasks, save_tasks
-//   storage/history_operations.cpp      wrap_up, save_to_history, show_historical_data
+// Each operation reads the widgets, calls the model of the day (tasks/day.h) or the files
+// (storage/task_files.h), and shows the outcome. Where the operations live:
+//   app/todo_app.cpp          constructor, widgets, update_datetime, update_timer
+//   app/queue_operations.cpp  add_to_do, clear_form, load_tasks_to_queue, on_select_task,
+//                             delete_task
+//   app/work_operations.cpp   start_task, complete_task, cancel_task
+//   app/file_operations.cpp   load_tasks, save_tasks, wrap_up, save_to_history,
+//                             show_historical_data
 class ToDoApp {
+    // The two files: paths, identities, the wrap-up record. First, for the paths below name
+    // its own.
+    TaskFiles files_;
+
 public:
     explicit ToDoApp(QWidget* root, Services services = Services::system());
     ToDoApp(const ToDoApp&) = delete;
@@ -59,17 +63,18 @@ public:
     void on_select_task();
     void update_timer();
 
-    // State.
+    // State. The day's work is the model's (tasks/day.h); its fields keep their names here.
     QWidget* root;
-    QString file_name;
-    QString historical_file_name;
-    TaskQueue to_do_list;
-    std::vector<std::string> completed_tasks;
-    int cherrypick_count = 0;
-    std::size_t max_tasks = 0;
-    std::optional<double> start_time; // on Clock::elapsed_seconds
-    std::optional<Task> active_task;
-    std::optional<Task> selected_task;
+    QString& file_name = files_.saved_state_path();
+    QString& historical_file_name = files_.history_path();
+    Day day;
+    TaskQueue& to_do_list = day.to_do_list;
+    std::vector<std::string>& completed_tasks = day.completed_tasks;
+    int& cherrypick_count = day.cherrypick_count;
+    std::size_t& max_tasks = day.max_tasks;
+    std::optional<double>& start_time = day.start_time; // on Clock::elapsed_seconds
+    std::optional<Task>& active_task = day.active_task;
+    std::optional<Task> selected_task; // the window's: the queue list's selection
 
     // Widgets, in the order they are built.
     QFrame* logo_frame = nullptr;
@@ -120,27 +125,16 @@ private:
     std::optional<EntryId> selected_entry_id() const;
     void show_current_task(const std::optional<Task>& task);
     void set_work_buttons_enabled(bool enabled);
-    std::optional<std::size_t> cherrypick_position() const;
     // "Cherrypicks left: 3", as the label under the queue says it.
     QString cherrypicks_left_text() const;
     // Called by every tick of update_timer while a task is active.
     void notify_when_time_is_up(double elapsed_seconds);
     void withdraw_time_up_notice();
 
-    // The steps of load_tasks, save_tasks and wrap_up (storage/).
-    std::optional<SavedState> finish_interrupted_wrap_up();
-    bool history_holds_what_was_filed(const WrapUpRecord& record) const;
-    std::optional<SavedState> bring_saved_state_up_to_date(const WrapUpRecord& record,
-                                                           const Result<FileContent>& saved);
-    void set_aside_unreadable_saved_state(const std::string& reason);
-    Result<void> write_saved_state();
-    std::vector<Task> saved_tasks() const;
-    Result<std::optional<QString>> keep_if_changed_elsewhere(const Displaced& displaced);
-    void tell_once_that_saves_cannot_exchange(bool by_link);
-    Result<void> file_the_day();
-    Result<FileContent> file_completed_in_history(); // the history as it was before
-    void undo_wrap_up(const FileContent& history_before, std::vector<std::string> filed,
-                      const std::string& reason);
+    // What load_tasks, save_tasks and wrap_up show of the files (app/file_operations.cpp).
+    void tell(const std::vector<FileNotice>& notices);
+    void tell(const FileNotice& notice);
+    void report_wrap_up_failure(const TaskFiles::Filed& filed);
     QString file_stamp() const;
 
     void report(MessageKind kind, const QString& title, const QString& text);
@@ -151,17 +145,6 @@ private:
     // The parser's or the system's own wording, on a line of its own below a message's plain
     // words.
     static QString details(const std::string& reason);
-
-    // The saved-state file as this run last read or wrote it, to notice a change made by
-    // someone else before it is overwritten.
-    FileIdentity saved_state_identity_;
-    std::string saved_state_bytes_;
-    // The record of a wrap-up whose saved state is still to be written; see WrapUpRecord.
-    QString wrap_up_record_name_;
-    bool wrap_up_record_left_ = false;
-    // Said once a run, not at every save.
-    bool told_saves_cannot_exchange_ = false;
-    bool told_of_other_names_ = false;
 
     Services services_;
     QTimer* datetime_tick_ = nullptr;

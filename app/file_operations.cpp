@@ -1,0 +1,248 @@
+// ToDoApp's operations on the two files: load_tasks and save_tasks, the daily wrap-up, and the
+// history window. The files themselves are TaskFiles' (storage/task_files.h); here is what the
+// user is shown of them.
+#include "app/todo_app.h"
+
+#include "app/announcements.h"
+#include "app/estimates_window.h"
+#include "app/history_window.h"
+#include "app/list_box.h"
+
+#include <QFileInfo>
+#include <QPushButton>
+
+#include <iostream>
+
+namespace {
+
+// What the user can do about a file that could not be written: a folder (or anything but a
+// file) standing at its place is in the way, not short of room or permission.
+QString make_writable(const QString& path) {
+    const QFileInfo there(path);
+    if (there.exists() && !there.isFile())
+        return QStringLiteral("Move away what stands at %1").arg(path);
+    return QStringLiteral("Make room or fix the file's permissions");
+}
+
+} // namespace
+
+void ToDoApp::load_tasks() {
+    TaskFiles::Loaded loaded = files_.load();
+    to_do_list = TaskQueue(std::move(loaded.state.to_do_list));
+    completed_tasks = std::move(loaded.state.completed_tasks);
+    tell(loaded.notices);
+}
+
+void ToDoApp::save_tasks() {
+    const TaskFiles::Saved saved = files_.save(SavedState{day.saved_tasks(), completed_tasks});
+    tell(saved.notices);
+    if (saved.result.ok())
+        return;
+    // Only a file that is there keeps anything.
+    const QFileInfo there(file_name);
+    const QString file_now = !there.exists() ? QStringLiteral("no file was made there")
+                             : there.isFile()
+                                 ? QStringLiteral("the file keeps what it held before")
+                                 : QStringLiteral("what stands there was left as it is");
+    report_error(QStringLiteral("Save Failed"),
+                 QStringLiteral("Your tasks could not be saved to %1.\n\nThe change is shown "
+                                "here but not saved yet, and %2. The next add, delete, "
+                                "\"DONE!!!\" or cancel tries again.")
+                         .arg(file_name, file_now) +
+                     details(saved.result.error()));
+}
+
+void ToDoApp::wrap_up() {
+    save_to_history();
+    // Filed: the completed list goes with what it showed. Not filed: both stay as they were.
+    if (completed_tasks.empty())
+        completed_listbox->clear();
+}
+
+// Files the day exactly once, whoever calls it: the summaries go into the history and out of
+// the saved state in one step (see WrapUpRecord), or nowhere.
+void ToDoApp::save_to_history() {
+    const std::string today =
+        services_.clock->local_now().date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    const TaskFiles::Filed filed = files_.file_the_day(today, completed_tasks, day.saved_tasks());
+    tell(filed.notices);
+    if (filed.filed_now()) {
+        const std::size_t count = std::exchange(completed_tasks, {}).size();
+        if (filed.outcome == TaskFiles::Filed::Outcome::filed)
+            announce(day_wrapped_up(count));
+    }
+    report_wrap_up_failure(filed);
+}
+
+void ToDoApp::report_wrap_up_failure(const TaskFiles::Filed& filed) {
+    using Outcome = TaskFiles::Filed::Outcome;
+    const auto not_filed = [this, &filed](const QString& why, const QString& next_step) {
+        report_error(QStringLiteral("Wrap-up Failed"),
+                     QStringLiteral("Today's tasks could not be filed in %1: %2.\n\nNothing was "
+                                    "changed in it or in %3; the completed tasks are kept for "
+                                    "the next wrap-up. %4")
+                             .arg(historical_file_name, why, file_name, next_step) +
+                         details(filed.reason));
+    };
+    const QString repair =
+        QStringLiteral("Repair the history file or move it away, then wrap up again.");
+    const QString retry =
+        make_writable(historical_file_name) + QStringLiteral(", then wrap up again.");
+    switch (filed.outcome) {
+    case Outcome::filed: return;
+    case Outcome::history_unreadable:
+        return not_filed(QStringLiteral("that file cannot be read"), repair);
+    case Outcome::other_value_under_date:
+        return not_filed(QStringLiteral("that file holds something else under today's date"),
+                         repair);
+    case Outcome::history_too_large:
+        return not_filed(QStringLiteral("the file would grow too large"),
+                         QStringLiteral("Move the history file away to start a new history, "
+                                        "then wrap up again."));
+    case Outcome::history_not_written:
+        return not_filed(QStringLiteral("that file cannot be written"), retry);
+    case Outcome::record_not_written:
+        return not_filed(
+            QStringLiteral("the record of the wrap-up in progress, %1, cannot be written")
+                .arg(files_.wrap_up_record_path()),
+            QStringLiteral("Make room, fix the permissions, or move away what stands at %1, "
+                           "then wrap up again.")
+                .arg(files_.wrap_up_record_path()));
+    case Outcome::saved_state_not_written:
+        return report_error(
+            QStringLiteral("Wrap-up Failed"),
+            QStringLiteral("Today's tasks could not be filed: %1 could not be updated to match "
+                           "%2.\n\nThe wrap-up was undone, so nothing was filed and the "
+                           "completed tasks wait for the next wrap-up. %3, then wrap up again.")
+                    .arg(file_name, historical_file_name, make_writable(file_name)) +
+                details(filed.reason));
+    case Outcome::filed_saved_state_behind:
+        return report_error(
+            QStringLiteral("Save Failed"),
+            QStringLiteral("Today's tasks were filed in %1, but %2 could not be updated to "
+                           "match.\n\nThey will not be filed twice: the next add, delete, "
+                           "\"DONE!!!\" or cancel, or the next start, brings %2 up to date.")
+                    .arg(historical_file_name, file_name) +
+                details(filed.reason));
+    }
+}
+
+// Each notice in the words the user reads, in the order the files gave them.
+void ToDoApp::tell(const std::vector<FileNotice>& notices) {
+    for (const FileNotice& notice : notices)
+        tell(notice);
+}
+
+void ToDoApp::tell(const FileNotice& notice) {
+    using Kind = FileNotice::Kind;
+    const QString unreadable_start =
+        QStringLiteral("The saved tasks in %1 could not be read, so KELVOTH starts with an "
+                       "empty queue.\n\n")
+            .arg(file_name);
+    const auto warn = [this](const QString& title, const QString& text) {
+        report(MessageKind::Warning, title, text);
+    };
+    const auto warn_at_start = [this](const QString& text) {
+        report(MessageKind::Warning, QStringLiteral("Saved Tasks Unreadable"), text);
+        std::cerr << "kelvoth: " << text.toStdString() << std::endl;
+    };
+    switch (notice.kind) {
+    case Kind::unreadable_kept:
+        return warn_at_start(unreadable_start +
+                             QStringLiteral("The file was kept as %1. To put it back, close "
+                                            "KELVOTH, repair that file if you can, and rename "
+                                            "it to %2.")
+                                 .arg(notice.path, kept_from(notice.path)) +
+                             details(notice.reason));
+    case Kind::unreadable_in_the_way:
+        return warn_at_start(unreadable_start +
+                             QStringLiteral("Nothing was changed there. Until it is moved away, "
+                                            "your changes cannot be saved.") +
+                             details(notice.reason));
+    case Kind::unreadable_not_kept:
+        return warn_at_start(unreadable_start +
+                             QStringLiteral("The file could not be kept aside, and your next "
+                                            "change will replace it. To keep it, copy it "
+                                            "elsewhere now.") +
+                             details(notice.reason));
+    case Kind::recovery_kept_other:
+        return warn(QStringLiteral("Saved Tasks Changed Elsewhere"),
+                    QStringLiteral("%1 was changed outside KELVOTH after the last wrap-up was "
+                                   "cut short. That version was kept as %2, and the tasks the "
+                                   "wrap-up left were saved in its place, so that nothing is "
+                                   "filed twice.\n\nTo use the other version instead, close "
+                                   "KELVOTH and rename %2 to %3.")
+                        .arg(file_name, notice.path, kept_from(notice.path)));
+    case Kind::recovery_kept_unreadable:
+        return warn(QStringLiteral("Saved Tasks Unreadable"),
+                    QStringLiteral("%1 could not be read after the last wrap-up was cut short. "
+                                   "It was kept as %2, and the tasks the wrap-up left were saved "
+                                   "in its place, so that nothing is filed twice.\n\nTo put it "
+                                   "back, close KELVOTH, repair that file if you can, and rename "
+                                   "it to %3.")
+                            .arg(file_name, notice.path, kept_from(notice.path)) +
+                        details(notice.reason));
+    case Kind::recovery_not_written:
+        return report_error(QStringLiteral("Save Failed"),
+                            QStringLiteral("The last wrap-up was cut short, and %1 could not be "
+                                           "brought up to date with %2.\n\nKELVOTH goes on from "
+                                           "where the wrap-up left off and nothing will be filed "
+                                           "twice; the next add, delete, \"DONE!!!\" or cancel "
+                                           "tries again.")
+                                    .arg(file_name, historical_file_name) +
+                                details(notice.reason));
+    case Kind::changed_elsewhere_kept:
+        return warn(QStringLiteral("Saved Tasks Changed Elsewhere"),
+                    QStringLiteral("%1 was changed outside KELVOTH since KELVOTH last read or "
+                                   "saved it. That version was kept as %2, and your tasks here "
+                                   "were saved as usual.\n\nTo use the other version instead, "
+                                   "close KELVOTH and rename %2 to %3.")
+                        .arg(file_name, notice.path, kept_from(notice.path)));
+    case Kind::changed_elsewhere_not_kept:
+        return report_error(QStringLiteral("Saved Tasks Changed Elsewhere"),
+                            QStringLiteral("%1 was changed outside KELVOTH since KELVOTH last "
+                                           "read or saved it, and that version could not be "
+                                           "kept under another name. It is in %2 now; copy it "
+                                           "elsewhere before your next change, which replaces "
+                                           "it.")
+                                    .arg(file_name, notice.path) +
+                                details(notice.reason));
+    case Kind::saves_less_safe:
+        return warn(QStringLiteral("Saves Less Safe Here"),
+                    QStringLiteral("The file system of %1 can neither exchange two files in one "
+                                   "step nor give a file a second name. KELVOTH keeps the version "
+                                   "each save replaces by renaming it first, but a version "
+                                   "another program (a sync client) writes at the very moment of "
+                                   "a save could be lost.")
+                        .arg(file_name));
+    case Kind::other_names_separated:
+        return warn(QStringLiteral("Saved Tasks Separated"),
+                    QStringLiteral("%1 also had another name (a hard link). KELVOTH saves by "
+                                   "replacing the file, so the other name now keeps the tasks "
+                                   "as they were before this save, and your tasks are saved in "
+                                   "%1 only.\n\nTo reach the file from elsewhere, use a symbolic "
+                                   "link (ln -s) instead.")
+                        .arg(file_name));
+    }
+}
+
+QString ToDoApp::file_stamp() const {
+    return services_.clock->local_now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
+void ToDoApp::show_historical_data() {
+    auto* window = new HistoryWindow(root);
+    selection.add(window->text_area());
+    // The Estimates window belongs to the main window, as the history window does, so it
+    // stays open when this one closes.
+    const EstimatesSetup estimates{historical_file_name,
+                                   {historical_file_name, file_name},
+                                   services_.messages,
+                                   services_.files};
+    QObject::connect(
+        window->estimates_button(), &QPushButton::clicked, window,
+        [main_window = root, estimates] { open_estimates_window(main_window, estimates); });
+    if (auto shown = window->show_history(historical_file_name); !shown.ok())
+        window->show_error(historical_file_name, shown.error());
+    window->show();
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "storage/file_io.h"
+#include "storage/result.h"
+#include "storage/saved_state.h"
+#include "storage/wrap_up_record.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Something about the files the user must be told, as a value: what happened and where. The
+// window words it.
+struct FileNotice {
+    enum class Kind {
+        // At start.
+        unreadable_kept,          // the saved state could not be read; kept as `path`
+        unreadable_in_the_way,    // ... and it is no file: nothing was changed
+        unreadable_not_kept,      // ... and it could not be kept aside
+        recovery_kept_other,      // a wrap-up was finished over another version, kept as `path`
+        recovery_kept_unreadable, // ... over a version it could not read, kept as `path`
+        recovery_not_written,     // a wrap-up cut short could not be finished yet
+        // At a save.
+        changed_elsewhere_kept,     // a version changed elsewhere was kept as `path`
+        changed_elsewhere_not_kept, // ... and could not be kept: it is at `path` for now
+        saves_less_safe,            // this file system can neither exchange nor link (once)
+        other_names_separated,      // the saved state had other names (hard links; once)
+    };
+    Kind kind;
+    QString path;       // the kept file, where there is one
+    std::string reason; // the system's or the parser's own words, where there are any
+};
+
+// The two data files as a service: the saved state (read at start, replaced whole at each
+// save, with any version another program put there kept aside) and the history the day is
+// filed in, exactly once across a crash (see WrapUpRecord). Every operation gives its outcome
+// and what the user must be told as values.
+class TaskFiles {
+public:
+    // `stamp` names kept copies ("20261215-094500"), from the program's clock.
+    TaskFiles(QString saved_state_path, QString history_path, QString wrap_up_record_path,
+              std::function<QString()> stamp);
+
+    // The paths may be changed between operations (a test putting a file where a folder
+    // should be); each operation uses them as they are then.
+    QString& saved_state_path() { return saved_state_path_; }
+    QString& history_path() { return history_path_; }
+    const QString& wrap_up_record_path() const { return wrap_up_record_path_; }
+
+    // The saved state to start from: a wrap-up cut short finished first, an unreadable file
+    // kept aside (the run then starts empty).
+    struct Loaded {
+        SavedState state;
+        std::vector<FileNotice> notices;
+    };
+    Loaded load();
+
+    struct Saved {
+        Result<void> result;
+        std::vector<FileNotice> notices;
+    };
+    Saved save(const SavedState& state);
+
+    // Files `summaries` under `date` in the history, and then writes the saved state with
+    // `queue` and no summaries, or changes nothing.
+    struct Filed {
+        enum class Outcome {
+            filed,
+            // Not filed; both files as they were.
+            history_unreadable,
+            other_value_under_date,
+            history_too_large,
+            history_not_written,
+            record_not_written,
+            saved_state_not_written, // the filing was undone
+            // Filed, but the saved state still lists the summaries: the record makes sure
+            // they are dropped from it before anything could file them again.
+            filed_saved_state_behind,
+        };
+        Outcome outcome = Outcome::filed;
+        std::string reason;
+        std::vector<FileNotice> notices;
+        bool filed_now() const {
+            return outcome == Outcome::filed || outcome == Outcome::filed_saved_state_behind;
+        }
+    };
+    Filed file_the_day(const std::string& date, const std::vector<std::string>& summaries,
+                       const std::vector<Task>& queue);
+
+private:
+    std::optional<SavedState> finish_interrupted_wrap_up(std::vector<FileNotice>& notices);
+    bool history_holds_what_was_filed(const WrapUpRecord& record) const;
+    std::optional<SavedState> bring_saved_state_up_to_date(const WrapUpRecord& record,
+                                                           const Result<FileContent>& saved,
+                                                           std::vector<FileNotice>& notices);
+    void set_aside_unreadable(const std::string& reason, std::vector<FileNotice>& notices);
+    Result<std::optional<QString>> keep_if_changed_elsewhere(const Displaced& displaced);
+    Result<FileContent> file_in_history(const std::string& date,
+                                        const std::vector<std::string>& summaries,
+                                        const std::vector<Task>& queue, Filed& filed);
+
+    QString saved_state_path_;
+    QString history_path_;
+    QString wrap_up_record_path_;
+    std::function<QString()> stamp_;
+
+    // The saved state as this run last read or wrote it, to notice a change made by someone
+    // else before it is overwritten.
+    FileIdentity saved_state_identity_;
+    std::string saved_state_bytes_;
+    // The record of a wrap-up whose saved state is still to be written.
+    bool wrap_up_record_left_ = false;
+    // Said once a run, not at every save.
+    bool told_saves_less_safe_ = false;
+    bool told_of_other_names_ = false;
+};
+
+// The file a kept version was kept from: its path without the label and the time stamp.
+QString kept_from(const QString& kept);
