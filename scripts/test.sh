@@ -20,27 +20,51 @@ export LSAN_OPTIONS="suppressions=$KELVOTH_ROOT/tests/lsan.supp:print_suppressio
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 jobs="$(nproc)"
 
-echo "== formatting"
+# Each section's time, as it ends and all together at the end.
+timings=()
+section_name=""
+section_start=$SECONDS
+end_section() {
+    [ -n "$section_name" ] || return 0
+    local took="$((SECONDS - section_start)) s${1:-}"
+    timings+=("$(printf '%-68s %s' "$section_name" "$took")")
+    echo "== $section_name: $took"
+    section_name=""
+}
+section() {
+    end_section
+    section_name="$1"
+    section_start=$SECONDS
+    echo "== $1"
+}
+report_timings() {
+    [ $? -eq 0 ] && end_section || end_section ", failed"
+    echo "== Time taken"
+    [ ${#timings[@]} -eq 0 ] || printf '  %s\n' "${timings[@]}"
+}
+trap report_timings EXIT
+
+section "formatting"
 kelvoth_check_format
 
-echo "== tests"
+section "tests"
 # The benchmarks are built too (not run: scripts/bench.sh does that), so that they keep
 # building as the code under them changes.
 kelvoth_build "$KELVOTH_ROOT/build/test" -DCMAKE_BUILD_TYPE=Debug -DKELVOTH_WERROR=ON \
     -DKELVOTH_BUILD_BENCH=ON
 ctest --test-dir "$KELVOTH_ROOT/build/test" --output-on-failure -j "$jobs"
 
-echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+section "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 # Built by clang 19, so that its warnings are errors too (GCC built the suite above).
 kelvoth_build "$KELVOTH_ROOT/build/asan" -DCMAKE_CXX_COMPILER=clang++-19 -DCMAKE_BUILD_TYPE=Debug \
     -DKELVOTH_SANITIZE=ON -DKELVOTH_WERROR=ON -DKELVOTH_BUILD_BENCH=ON
 ctest --test-dir "$KELVOTH_ROOT/build/asan" --output-on-failure -j "$jobs"
 
-echo "== fuzzing"
+section "fuzzing"
 kelvoth_build "$KELVOTH_ROOT/build/fuzz" -DCMAKE_CXX_COMPILER=clang++-19 -DKELVOTH_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVOTH_WERROR=ON
 ctest --test-dir "$KELVOTH_ROOT/build/fuzz" --output-on-failure -j "$jobs"
 
-echo "== the program with CMake's default generator"
+section "the program with CMake's default generator, and its Debian package"
 # What IDEs and packaging helpers run: configure, build, install and package, without Ninja.
 default="$KELVOTH_ROOT/build/default"
 [ -f "$default/Makefile" ] ||
@@ -51,7 +75,6 @@ cmake --install "$default" --prefix "$staging" >/dev/null
 [ -x "$staging/bin/kelvoth" ] && [ -f "$staging/share/man/man1/kelvoth.1.gz" ] ||
     { echo "the default generator's install lacks the program or its manual"; exit 1; }
 rm -rf "$staging"
-(cd "$default" && rm -f kelvoth_*.deb && cpack -G DEB >/dev/null && ls kelvoth_*.deb)
-
-echo "== Debian package"
-bash "$KELVOTH_ROOT/scripts/package.sh"
+# The package is made from this build (the same Release build package.sh would make again
+# in build/release), and checked with lintian.
+bash "$KELVOTH_ROOT/scripts/package.sh" "$default"

@@ -13,8 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
-
 #include <map>
 #include <random>
 #include <set>
@@ -121,9 +121,15 @@ private slots:
     void every_summary_is_filed_exactly_once_data() {
         QTest::addColumn<int>("history_days");
         QTest::addColumn<int>("rounds");
-        const int rounds = qEnvironmentVariableIntValue("KELVOTH_KILL_ROUNDS");
-        QTest::newRow("from no history") << 0 << (rounds > 0 ? rounds : 300);
-        QTest::newRow("onto ten years of history") << 3650 << (rounds > 0 ? rounds / 2 : 200);
+        // The kills at each exact step (the test below) cover every point of a wrap-up; these
+        // add real instants, so the test command runs a bounded number of them (fewer again
+        // under the sanitizers, through KELVOTH_KILL_ROUNDS). KELVOTH_KILL_SOAK=N runs N, and
+        // N/2 onto the long history: a soak run, for when the wrap-up's steps change.
+        const int soak = qEnvironmentVariableIntValue("KELVOTH_KILL_SOAK");
+        const int bounded = qEnvironmentVariableIntValue("KELVOTH_KILL_ROUNDS");
+        const int rounds = soak > 0 ? soak : bounded > 0 ? bounded : 40;
+        QTest::newRow("from no history") << 0 << rounds;
+        QTest::newRow("onto ten years of history") << 3650 << std::max(rounds / 2, 1);
     }
     void every_summary_is_filed_exactly_once() {
         QFETCH(int, history_days);
