@@ -68,9 +68,17 @@ class TestFileFormats : public QObject {
 
 private slots:
     void parses_the_conformance_suite_data() {
+        // The public suite is an extra kept beside the clone; the reader's own cases are in
+        // the repository, in test_json_conformance. Its absence is said, not passed over.
         const QString suite = qEnvironmentVariable("KELVOTH_JSON_SUITE");
-        if (suite.isEmpty() || !QDir(suite).exists())
-            QSKIP("KELVOTH_JSON_SUITE does not name the JSON parsing suite");
+        if (suite.isEmpty() || !QDir(suite).exists()) {
+            const QString missing =
+                suite.isEmpty() ? QString("KELVOTH_JSON_SUITE is not set")
+                                : QString("there is no folder %1 (KELVOTH_JSON_SUITE)").arg(suite);
+            QSKIP(qPrintable("public JSON parsing suite absent: " + missing +
+                             "; the reader is checked by the project's own table in "
+                             "test_json_conformance alone"));
+        }
         QTest::addColumn<QString>("path");
         const QStringList names = QDir(suite).entryList({"*.json"}, QDir::Files, QDir::Name);
         QVERIFY(!names.isEmpty());
