@@ -99,13 +99,12 @@ private:
             ended_ = true;
             return;
         }
-        if (first_piece_ && piece_.substr(0, 3) == "\xEF\xBB\xBF") {
+        if (begins_with_mark()) {
             failure_ = "it begins with a byte-order mark";
             piece_ = {};
             ended_ = true;
             return;
         }
-        first_piece_ = false;
         // JSON allows no raw NUL anywhere, and the parser would take one for the end of the
         // text: the input ends there, and the reading is refused.
         if (const void* nul = std::memchr(piece_.data(), '\0', piece_.size())) {
@@ -115,6 +114,15 @@ private:
         }
     }
 
+    // Whether the input's first three bytes, however the pieces split them, are a byte-order
+    // mark; known once the third has come.
+    bool begins_with_mark() {
+        static constexpr std::string_view mark = "\xEF\xBB\xBF";
+        for (std::size_t i = 0; i < piece_.size() && leading_seen_ < mark.size(); ++i)
+            leading_mark_ = leading_mark_ && piece_[i] == mark[leading_seen_++];
+        return leading_seen_ == mark.size() && std::exchange(leading_mark_, false);
+    }
+
     ByteSource& source_;
     std::string_view piece_;
     std::size_t at_ = 0;
@@ -122,7 +130,8 @@ private:
     std::size_t line_start_ = 0;   // in the piece
     std::size_t line_ = 1;
     std::size_t column_ = 0;
-    bool first_piece_ = true;
+    std::size_t leading_seen_ = 0;
+    bool leading_mark_ = true;
     bool ended_ = false;
     bool nul_ahead_ = false;
     std::string failure_;

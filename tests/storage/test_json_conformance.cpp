@@ -384,11 +384,6 @@ private:
                                         how, QString::fromStdString(read.error()))));
                 QCOMPARE(QByteArray::fromStdString(read.value()), values);
             } else {
-                // The reader looks for the mark in the first piece alone, and the parser
-                // under it skips one on its own: split over pieces, a mark gets through.
-                // Files arrive in pieces far longer than three bytes, so none does yet.
-                if (source == &pieces)
-                    QEXPECT_FAIL("byte-order mark", "a mark split over pieces is missed", Abort);
                 QVERIFY2(!read.ok(), how);
                 QVERIFY2(
                     QString::fromStdString(read.error()).contains(reason),
