@@ -60,7 +60,8 @@ private:
     QTemporaryDir dir_;
 };
 
-// What the user would be told of the notices, for a failure's message.
+// The notices a start or a wrap-up gave, each a box the program would show, for a failure's
+// message.
 QString described(const std::vector<FileNotice>& notices) {
     QStringList described;
     for (const FileNotice& notice : notices)
