@@ -1,27 +1,75 @@
 // A wrap-up killed at any instant: once the next start has run, every summary is filed exactly
 // once, and none that was saved is lost. The worker (wrap_up_worker) works through days until
 // it is killed, from outside at a random instant, or by itself just before (or half-way through)
-// one chosen step on disk; the whole program then starts again on the same files.
+// one chosen step on disk; the next start (the file service's load, as the program starts) then
+// runs on the same files.
 #include "storage/history.h"
 #include "storage/saved_state.h"
-#include "tests/support/app_fixture.h"
+#include "storage/task_files.h"
+#include "tests/support/files.h"
 
+#include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <csignal>
 
 namespace {
+
+// A temporary home folder with the program's data files, as the worker uses it.
+class TestHome {
+public:
+    TestHome() {
+        if (!dir_.isValid())
+            qFatal("no temporary folder");
+    }
+
+    QString path() const { return dir_.path(); }
+    QString saved_state_path() const { return QDir(path()).filePath("todo_data.json"); }
+    QString history_path() const { return QDir(path()).filePath("task_history.json"); }
+
+    void write_saved_state(const std::string& bytes) const {
+        write_bytes(saved_state_path(), bytes);
+    }
+    void write_history(const std::string& bytes) const { write_bytes(history_path(), bytes); }
+    std::optional<std::string> saved_state() const { return read_bytes(saved_state_path()); }
+    std::optional<std::string> history() const { return read_bytes(history_path()); }
+
+    // The files as the program opens them at a start, with its clock's stamp for kept copies.
+    TaskFiles files() const {
+        return TaskFiles(saved_state_path(), history_path(),
+                         QDir(path()).filePath(".kelvoth-wrap-up.json"),
+                         [] { return QStringLiteral("20261215-090000"); });
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// The notices a start or a wrap-up gave, each a box the program would show, for a failure's
+// message.
+QString described(const std::vector<FileNotice>& notices) {
+    QStringList described;
+    for (const FileNotice& notice : notices)
+        described << QStringLiteral("notice %1 (%2) %3")
+                         .arg(int(notice.kind))
+                         .arg(notice.path, QString::fromStdString(notice.reason));
+    return described.join("; ");
+}
 
 // The history's summaries and the saved state's completed ones, counted.
 std::map<std::string, int> filed_or_pending(const TestHome& home) {
@@ -72,8 +120,9 @@ void check_after_restart(const TestHome& home, const std::set<std::string>& dura
                          const QString& round, int& interrupted) {
     interrupted += QFileInfo::exists(home.path() + record_name);
     {
-        AppUnderTest app(home);
-        QVERIFY2(app.messages->boxes.empty(), qPrintable(round + ": " + app.last_box_title()));
+        TaskFiles files = home.files();
+        const TaskFiles::Loaded loaded = files.load();
+        QVERIFY2(loaded.notices.empty(), qPrintable(round + ": " + described(loaded.notices)));
     }
     QVERIFY2(!QFileInfo::exists(home.path() + record_name),
              qPrintable(round + ": the start left the wrap-up's record in place"));
@@ -101,9 +150,15 @@ void note_completed(const QByteArray& output, std::set<std::string>& durable, lo
 // One more wrap-up, uninterrupted, files every summary still waiting: each once, none lost.
 void check_final_wrap_up(const TestHome& home, const std::set<std::string>& durable) {
     {
-        AppUnderTest app(home);
-        app->wrap_up_button->click();
-        QVERIFY2(app.messages->boxes.empty(), qPrintable(app.last_box_title()));
+        // A start and a wrap-up, as the program makes them on the worker's date.
+        TaskFiles files = home.files();
+        const TaskFiles::Loaded loaded = files.load();
+        QVERIFY2(loaded.notices.empty(), qPrintable(described(loaded.notices)));
+        const TaskFiles::Filed filed =
+            files.file_the_day("2026-12-15", loaded.state.completed_tasks, loaded.state.to_do_list);
+        QVERIFY2(filed.outcome == TaskFiles::Filed::Outcome::filed && filed.notices.empty(),
+                 qPrintable(QString::number(int(filed.outcome)) + " " +
+                            QString::fromStdString(filed.reason) + " " + described(filed.notices)));
     }
     const auto saved = SavedState::read(home.saved_state().value_or("{}"));
     QVERIFY2(saved.ok(), saved.error().c_str());
@@ -293,5 +348,5 @@ private:
     }
 };
 
-QTEST_MAIN(TestWrapUpKilled)
+QTEST_GUILESS_MAIN(TestWrapUpKilled)
 #include "test_wrap_up_killed.moc"
