@@ -9,6 +9,14 @@
 #include <string_view>
 #include <vector>
 
+// What a wrap-up filed: the summaries, under which date, after how many the date held before.
+struct FiledDay {
+    std::string date;
+    std::size_t entries_before = 0;
+    std::vector<std::string> summaries;
+    friend bool operator==(const FiledDay&, const FiledDay&) = default;
+};
+
 // A wrap-up in progress. It replaces two files, the history and then the saved state, and a
 // crash between the two would leave the day's summaries in both, to be filed again by the
 // next wrap-up. So before the history is replaced this record is written and synced, naming
@@ -26,14 +34,9 @@ struct WrapUpRecord {
     // The saved state as the wrap-up found it, which is the file it may write over; absent in
     // a record an earlier version of the program wrote.
     std::optional<FileIdentity> saved_state_before;
-    // What was filed: the summaries, under which date, after how many the date held before.
-    // Absent in a record an earlier version wrote, where the history's identity alone decides.
-    struct Filed {
-        std::string date;
-        std::size_t entries_before = 0;
-        std::vector<std::string> summaries;
-        friend bool operator==(const Filed&, const Filed&) = default;
-    };
+    // What was filed; absent in a record an earlier version wrote, where the history's
+    // identity alone decides.
+    using Filed = FiledDay;
     std::optional<Filed> filed;
 
     std::string write() const;
