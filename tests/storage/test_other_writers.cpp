@@ -3,10 +3,12 @@
 // after each step on disk (written aside, synced, exchanged, looked at, kept or dropped). It
 // writes as careful programs do, whole aside and renamed over the path, or in place into the
 // file that stands there. After each round, and one more save, every version is in some file:
-// this run's newest in the saved state, the other program's beside it, and the user was told.
+// this run's newest in the saved state, the other program's beside it, and the save said where.
 // The same on a file system that cannot exchange two files, where a save keeps the old version
 // under a second name first.
-#include "tests/support/app_fixture.h"
+#include "storage/task_files.h"
+#include "tests/support/files.h"
+#include "tests/support/home.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -145,12 +148,23 @@ const std::string first_state =
     R"({"to_do_list": [{"to_do": "Ours", "description": "", "target_time": 5}], )"
     R"("completed_tasks": []})";
 
-// Every file in the home folder but the lock, by content.
+// The queue after `added` more tasks of ours, as the user goes on adding them.
+SavedState ours(const std::vector<std::string>& added) {
+    SavedState state{{{"Ours", "", 5}}, {}};
+    for (const std::string& to_do : added)
+        state.to_do_list.push_back({to_do, "", 5});
+    return state;
+}
+
+TaskFiles files_at(const TestHome& home) {
+    return TaskFiles(home.saved_state_path(), home.history_path(), home.wrap_up_record_path(),
+                     [] { return QStringLiteral("20261215-090000"); });
+}
+
+// Every file in the home folder, by content.
 QStringList contents(const TestHome& home) {
     QStringList found;
     for (const QString& name : QDir(home.path()).entryList(QDir::Files | QDir::Hidden)) {
-        if (name == ".kelvoth.lock")
-            continue;
         QFile file(QDir(home.path()).filePath(name));
         if (file.open(QIODevice::ReadOnly))
             found << QString::fromUtf8(file.readAll());
@@ -158,11 +172,20 @@ QStringList contents(const TestHome& home) {
     return found;
 }
 
-bool told(const AppUnderTest& app, const QString& title) {
-    for (const auto& box : app.messages->boxes)
-        if (box.title == title)
-            return true;
-    return false;
+int count(const std::vector<FileNotice>& notices, FileNotice::Kind kind) {
+    int found = 0;
+    for (const FileNotice& notice : notices)
+        found += notice.kind == kind ? 1 : 0;
+    return found;
+}
+
+// Saves `state`, adding what the user is told to `told`; false when the save failed.
+bool save(TaskFiles& files, const SavedState& state, std::vector<FileNotice>& told) {
+    TaskFiles::Saved saved = files.save(state);
+    told.insert(told.end(), saved.notices.begin(), saved.notices.end());
+    if (!saved.result.ok())
+        qWarning("the save failed: %s", saved.result.error().c_str());
+    return saved.result.ok();
 }
 
 } // namespace
@@ -201,7 +224,8 @@ private slots:
         for (int at = 1; at <= moments + 1; ++at) {
             TestHome home;
             home.write_saved_state(first_state);
-            AppUnderTest app(home);
+            TaskFiles files = files_at(home);
+            QVERIFY(files.load().notices.empty());
             other_path = home.saved_state_path();
             other_version = "{\"to_do_list\": [{\"to_do\": \"Theirs " + std::to_string(at) +
                             "\", \"description\": \"\", \"target_time\": 7}], "
@@ -210,9 +234,11 @@ private slots:
             written_at_blind_instant = false;
             moments_passed = 0;
             write_at_moment = at;
+            std::vector<FileNotice> told;
             counting = true;
-            app.add("Second", "", "5");
+            const bool saved = save(files, ours({"Second"}), told);
             counting = false;
+            QVERIFY2(saved, qPrintable(QString("moment %1").arg(at)));
             if (!other_has_written)
                 continue; // past the last moment, or nothing there to write into
             ++rounds_written;
@@ -221,19 +247,23 @@ private slots:
                 continue;
             }
             // One more save, as the user goes on working.
-            app.add("Third", "", "5");
+            QVERIFY(save(files, ours({"Second", "Third"}), told));
 
-            const QStringList files = contents(home);
+            const QStringList found = contents(home);
             const QString theirs = QString::fromStdString(other_version);
-            QVERIFY2(files.contains(theirs),
+            QVERIFY2(found.contains(theirs),
                      qPrintable(QString("moment %1: the other version is in no file: %2")
                                     .arg(at)
-                                    .arg(files.join(" | "))));
-            const QString saved = QString::fromStdString(*home.saved_state());
-            QVERIFY2(saved.contains("Second") && saved.contains("Third"),
-                     qPrintable(QString("moment %1: the saved state is %2").arg(at).arg(saved)));
-            QVERIFY2(told(app, "Saved Tasks Changed Elsewhere"),
-                     qPrintable(QString("moment %1: nobody was told").arg(at)));
+                                    .arg(found.join(" | "))));
+            QCOMPARE(home.saved_state(), std::optional(ours({"Second", "Third"}).write()));
+            // Told where it was kept, and it is there.
+            QVERIFY2(count(told, FileNotice::Kind::changed_elsewhere_kept) == 1,
+                     qPrintable(QString("moment %1: told of %2 kept versions")
+                                    .arg(at)
+                                    .arg(count(told, FileNotice::Kind::changed_elsewhere_kept))));
+            for (const FileNotice& notice : told)
+                if (notice.kind == FileNotice::Kind::changed_elsewhere_kept)
+                    QCOMPARE(read_bytes(notice.path), std::optional(other_version));
         }
         QVERIFY(rounds_written >= moments / 2);
         QVERIFY2(blind_rounds <= 1, qPrintable(QString::number(blind_rounds)));
@@ -245,18 +275,18 @@ private slots:
         file_system = FileSystem::neither;
         TestHome home;
         home.write_saved_state(first_state);
-        AppUnderTest app(home);
-        app.add("Second", "", "5");
+        TaskFiles files = files_at(home);
+        QVERIFY(files.load().notices.empty());
+        std::vector<FileNotice> told;
+        QVERIFY(save(files, ours({"Second"}), told));
         const std::string theirs = R"({"to_do_list": [], "completed_tasks": ["Theirs"]})";
         write_bytes(home.saved_state_path(), theirs);
-        app.add("Third", "", "5");
-        int named = 0;
-        for (const auto& box : app.messages->boxes)
-            named += box.title == "Saves Less Safe Here" ? 1 : 0;
-        QCOMPARE(named, 1);
-        QVERIFY(told(app, "Saved Tasks Changed Elsewhere"));
+        QVERIFY(save(files, ours({"Second", "Third"}), told));
+        QCOMPARE(count(told, FileNotice::Kind::saves_less_safe), 1);
+        QCOMPARE(told.front().kind, FileNotice::Kind::saves_less_safe); // at the first save
+        QCOMPARE(count(told, FileNotice::Kind::changed_elsewhere_kept), 1);
         QVERIFY(contents(home).contains(QString::fromStdString(theirs)));
-        QVERIFY(home.saved_state()->find("Third") != std::string::npos);
+        QCOMPARE(home.saved_state(), std::optional(ours({"Second", "Third"}).write()));
         const QStringList left =
             QDir(home.path()).entryList({".*kelvoth-*"}, QDir::Files | QDir::Hidden);
         QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
@@ -267,15 +297,16 @@ private:
     static int moments_of_a_save() {
         TestHome home;
         home.write_saved_state(first_state);
-        AppUnderTest app(home);
+        TaskFiles files = files_at(home);
+        files.load();
         moments_passed = 0;
         write_at_moment = 0;
         counting = true;
-        app.add("Second", "", "5");
+        files.save(ours({"Second"}));
         counting = false;
         return moments_passed;
     }
 };
 
-QTEST_MAIN(TestOtherWriters)
+QTEST_GUILESS_MAIN(TestOtherWriters)
 #include "test_other_writers.moc"

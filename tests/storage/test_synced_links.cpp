@@ -5,16 +5,15 @@
 // linked files, and what is kept aside is kept beside them, in the synced folder. Each case runs
 // with the synced folder in another folder, and on another file system (a tmpfs) where the
 // machine has one.
-#include "app/list_box.h"
 #include "storage/file_io.h"
+#include "storage/task_files.h"
 #include "storage/wrap_up_record.h"
-#include "tests/support/app_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/home.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,14 +39,13 @@ struct LinkedHome {
     QString history_target() const { return sync->filePath("task_history.json"); }
 
     // Both links still links, to their files in the synced folder, and home holds nothing
-    // else of the program's but its lock.
+    // else.
     bool links_kept() const {
         const QFileInfo saved(home.saved_state_path());
         const QFileInfo history(home.history_path());
         QStringList others = entries(home.path());
         others.removeAll("todo_data.json");
         others.removeAll("task_history.json");
-        others.removeAll(".kelvoth.lock");
         if (!others.isEmpty())
             qWarning() << "left in home:" << others;
         return saved.isSymLink() && saved.symLinkTarget() == saved_target() &&
@@ -61,6 +59,10 @@ struct LinkedHome {
     QByteArray read(const QString& path) const {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    TaskFiles files() const {
+        return TaskFiles(home.saved_state_path(), home.history_path(), home.wrap_up_record_path(),
+                         [] { return QStringLiteral("20261215-090000"); });
     }
 };
 
@@ -88,13 +90,9 @@ const char* const saved_bytes =
     R"({"to_do_list": [{"to_do": "Synced", "description": "", "target_time": 5}], )"
     R"("completed_tasks": []})";
 
-// A task added to an empty queue, started and done a minute later.
-void complete(AppUnderTest& app, const QString& to_do) {
-    app.add(to_do, "", "5");
-    app->start_button->click();
-    app.clock->advance(60);
-    app->done_button->click();
-}
+const std::string saved_empty = R"({"to_do_list": [], "completed_tasks": []})";
+
+SavedState queue_of(const char* to_do) { return SavedState{{{to_do, "", 5}}, {}}; }
 
 } // namespace
 
@@ -106,11 +104,14 @@ private slots:
     void saves_go_through_the_links() {
         QFETCH(QString, sync_base);
         LinkedHome linked(sync_base);
-        {
-            AppUnderTest app(linked.home);
-            app.add("First", "", "5"); // the link's file does not exist yet: this makes it
-            app.add("Second", "", "5");
-        }
+        TaskFiles files = linked.files();
+        QVERIFY(files.load().notices.empty());
+        // The link's file does not exist yet: this makes it.
+        TaskFiles::Saved first = files.save(queue_of("First"));
+        QVERIFY(first.result.ok());
+        TaskFiles::Saved second = files.save(queue_of("Second"));
+        QVERIFY(second.result.ok());
+        QVERIFY(first.notices.empty() && second.notices.empty());
         QVERIFY(linked.read(linked.saved_target()).contains("Second"));
         QVERIFY(linked.links_kept());
         QCOMPARE(linked.synced("."), QStringList{}); // no copy left beside it
@@ -121,7 +122,8 @@ private slots:
         QFETCH(QString, sync_base);
         LinkedHome linked(sync_base);
         write_bytes(linked.saved_target(), saved_bytes);
-        AppUnderTest app(linked.home);
+        TaskFiles files = linked.files();
+        QVERIFY(files.load().notices.empty());
         // The sync client brings the other computer's version, by a rename in the folder.
         const std::string theirs =
             R"({"to_do_list": [{"to_do": "Theirs", "description": "", "target_time": 7}]})";
@@ -130,15 +132,15 @@ private slots:
                 (QFile::remove(linked.saved_target()) &&
                  QFile::rename(linked.sync->filePath(".sync-tmp"), linked.saved_target())));
 
-        app.add("Ours", "", "5");
+        const TaskFiles::Saved saved = files.save(queue_of("Ours"));
+        QVERIFY(saved.result.ok());
         QVERIFY(linked.read(linked.saved_target()).contains("Ours"));
         const QStringList kept = linked.synced("todo_data.json.changed-elsewhere-");
         QCOMPARE(kept.size(), 1);
         QCOMPARE(linked.read(linked.sync->filePath(kept[0])), QByteArray::fromStdString(theirs));
-        QVERIFY(expect_one_box(*app.messages));
-        QCOMPARE(app.messages->boxes[0].title, QString("Saved Tasks Changed Elsewhere"));
-        QVERIFY2(app.messages->boxes[0].text.contains(linked.sync->filePath(kept[0])),
-                 qPrintable(app.messages->boxes[0].text));
+        QCOMPARE(saved.notices.size(), std::size_t{1});
+        QCOMPARE(saved.notices[0].kind, FileNotice::Kind::changed_elsewhere_kept);
+        QCOMPARE(saved.notices[0].path, linked.sync->filePath(kept[0]));
         QVERIFY(linked.links_kept());
     }
 
@@ -163,16 +165,21 @@ private slots:
         } else {
             write_bytes(linked.saved_target(), "{\"to_do_list\": [");
         }
-        AppUnderTest app(linked.home);
-        QVERIFY(app->to_do_list.empty());
+        TaskFiles files = linked.files();
+        const TaskFiles::Loaded loaded = files.load();
+        QVERIFY(loaded.state.to_do_list.empty());
         const QStringList kept = linked.synced("todo_data.json.unreadable-");
         QCOMPARE(kept.size(), 1);
         QVERIFY(!QFileInfo::exists(linked.saved_target()));
-        QVERIFY2(app.messages->boxes[0].text.contains(linked.sync->filePath(kept[0])),
-                 qPrintable(app.messages->boxes[0].text));
+        QCOMPARE(loaded.notices.size(), std::size_t{1});
+        QCOMPARE(loaded.notices[0].kind, FileNotice::Kind::unreadable_kept);
+        QCOMPARE(loaded.notices[0].path, linked.sync->filePath(kept[0]));
         QVERIFY(linked.links_kept());
 
-        app.add("Fresh", "", "5"); // the link leads to no file now: the save makes it
+        // The link leads to no file now: the save makes it.
+        const TaskFiles::Saved saved = files.save(queue_of("Fresh"));
+        QVERIFY(saved.result.ok());
+        QVERIFY(saved.notices.empty());
         QVERIFY(linked.read(linked.saved_target()).contains("Fresh"));
         QVERIFY(linked.links_kept());
     }
@@ -182,12 +189,15 @@ private slots:
         QFETCH(QString, sync_base);
         LinkedHome linked(sync_base);
         write_bytes(linked.history_target(), R"({"2026-12-14": ["old"]})");
-        AppUnderTest app(linked.home);
-        complete(app, "Filed");
-        app->wrap_up_button->click();
-        QVERIFY(app.messages->boxes.empty());
-        QVERIFY(linked.read(linked.history_target()).contains("Filed"));
-        QVERIFY(linked.read(linked.saved_target()).contains("\"completed_tasks\": []"));
+        TaskFiles files = linked.files();
+        QVERIFY(files.load().notices.empty());
+        QVERIFY(files.save(SavedState{{}, {"Filed"}}).result.ok());
+        const TaskFiles::Filed filed = files.file_the_day("2026-12-15", {"Filed"}, {});
+        QVERIFY(filed.outcome == TaskFiles::Filed::Outcome::filed);
+        QVERIFY(filed.notices.empty());
+        QCOMPARE(linked.read(linked.history_target()),
+                 QByteArray(R"({"2026-12-14": ["old"], "2026-12-15": ["Filed"]})"));
+        QCOMPARE(linked.read(linked.saved_target()), QByteArray::fromStdString(saved_empty));
         QVERIFY(linked.links_kept());
         QCOMPARE(linked.synced("."), QStringList{});
     }
@@ -211,18 +221,20 @@ private slots:
         const QByteArray old_history = R"({"2026-12-14": ["old"]})";
         if (history_before)
             write_bytes(linked.history_target(), old_history.toStdString());
-        AppUnderTest app(linked.home);
-        complete(app, "Kept");
+        TaskFiles files = linked.files();
+        QVERIFY(files.load().notices.empty());
+        const SavedState kept_state{{}, {"Kept"}};
+        QVERIFY(files.save(kept_state).result.ok());
         // A folder where the saved state's new copy would be written: that write fails.
         QVERIFY(QDir(linked.sync->path()).mkdir(".todo_data.json.kelvoth-new"));
-        app->wrap_up_button->click();
-        QVERIFY(expect_one_box(*app.messages));
-        QCOMPARE(app.messages->boxes[0].title, QString("Wrap-up Failed"));
+        const TaskFiles::Filed filed = files.file_the_day("2026-12-15", {"Kept"}, {});
+        QVERIFY(filed.outcome == TaskFiles::Filed::Outcome::saved_state_not_written);
+        QVERIFY(!filed.filed_now());
         if (history_before)
             QCOMPARE(linked.read(linked.history_target()), old_history);
         else
             QVERIFY(!QFileInfo::exists(linked.history_target()));
-        QCOMPARE(app->completed_tasks.size(), std::size_t{1});
+        QCOMPARE(linked.read(linked.saved_target()), QByteArray::fromStdString(kept_state.write()));
         QVERIFY(linked.links_kept());
     }
 
@@ -234,19 +246,19 @@ private slots:
         LinkedHome linked(sync_base);
         write_bytes(linked.history_target(), R"({"2026-12-15": ["filed"]})");
         write_bytes(linked.saved_target(), R"({"to_do_list": [], "completed_tasks": ["filed"]})");
-        const std::string after = R"({"to_do_list": [], "completed_tasks": []})";
-        const WrapUpRecord record{identify_file(linked.history_target()).value(), after,
+        const WrapUpRecord record{identify_file(linked.history_target()).value(), saved_empty,
                                   identify_file(linked.saved_target()).value(), std::nullopt};
-        write_bytes(linked.home.path() + "/.kelvoth-wrap-up.json", record.write());
+        write_bytes(linked.home.wrap_up_record_path(), record.write());
 
-        AppUnderTest app(linked.home);
-        QVERIFY(app->completed_tasks.empty());
-        QCOMPARE(linked.read(linked.saved_target()), QByteArray::fromStdString(after));
-        QVERIFY(!QFileInfo::exists(linked.home.path() + "/.kelvoth-wrap-up.json"));
-        QVERIFY(app.messages->boxes.empty());
+        TaskFiles files = linked.files();
+        const TaskFiles::Loaded loaded = files.load();
+        QVERIFY(loaded.state.completed_tasks.empty());
+        QVERIFY(loaded.notices.empty());
+        QCOMPARE(linked.read(linked.saved_target()), QByteArray::fromStdString(saved_empty));
+        QVERIFY(!QFileInfo::exists(linked.home.wrap_up_record_path()));
         QVERIFY(linked.links_kept());
     }
 };
 
-QTEST_MAIN(TestSyncedLinks)
+QTEST_GUILESS_MAIN(TestSyncedLinks)
 #include "test_synced_links.moc"

@@ -57,21 +57,6 @@ QWidget* open_history(AppUnderTest& app) {
     return nullptr;
 }
 
-TestHome::TestHome() {
-    if (!dir_.isValid())
-        qFatal("no temporary folder");
-}
-
-QString TestHome::saved_state_path() const { return QDir(path()).filePath("todo_data.json"); }
-QString TestHome::history_path() const { return QDir(path()).filePath("task_history.json"); }
-
-void TestHome::write_saved_state(const std::string& bytes) const {
-    write_bytes(saved_state_path(), bytes);
-}
-void TestHome::write_history(const std::string& bytes) const { write_bytes(history_path(), bytes); }
-std::optional<std::string> TestHome::saved_state() const { return read_bytes(saved_state_path()); }
-std::optional<std::string> TestHome::history() const { return read_bytes(history_path()); }
-
 AppUnderTest::AppUnderTest(const TestHome& home, std::shared_ptr<Notifier> other_notifier) {
     std::shared_ptr<Notifier> used = other_notifier ? std::move(other_notifier) : notifier;
     app = std::make_unique<ToDoApp>(window.get(), Services{clock, random, messages, home.path(),

@@ -3,18 +3,17 @@
 #include "app/todo_app.h"
 #include "tests/support/fakes.h"
 #include "tests/support/files.h"
+#include "tests/support/home.h"
 
 #include <QHash>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
 #include <string>
 
-// A temporary home folder holding whatever data files a test puts there, and a ToDoApp
-// on it with a fake clock, scripted random picks, recorded message boxes, notices and
-// announcements, and scripted file dialogs.
+// A ToDoApp on a temporary home folder (tests/support/home.h) with a fake clock, scripted
+// random picks, recorded message boxes, notices and announcements, and scripted file dialogs.
 //
 //   TestHome home;
 //   home.write_saved_state(R"({"to_do_list": []})");
@@ -22,24 +21,6 @@
 //   app.add("Report", "outline", "30");
 //   QCOMPARE(app.messages->boxes.size(), 0u);
 class QPlainTextEdit;
-
-class TestHome {
-public:
-    TestHome();
-
-    QString path() const { return dir_.path(); }
-    QString saved_state_path() const;
-    QString history_path() const;
-
-    void write_saved_state(const std::string& bytes) const;
-    void write_history(const std::string& bytes) const;
-    // nullopt when the file does not exist.
-    std::optional<std::string> saved_state() const;
-    std::optional<std::string> history() const;
-
-private:
-    QTemporaryDir dir_;
-};
 
 class AppUnderTest {
 public:
