@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -127,6 +128,13 @@ void ListBox::changeEvent(QEvent* event) {
 int ListBox::row_height() const {
     if (row_height_)
         return *row_height_;
+    // Lists of one font and style have one row height: measured once for the process.
+    static QHash<QString, int> measured;
+    const QString key = font().key() + QLatin1Char('@') + QString::number(logicalDpiY()) +
+                        QLatin1Char('@') + QLatin1String(style()->metaObject()->className()) +
+                        style()->name();
+    if (const auto known = measured.constFind(key); known != measured.constEnd())
+        return *(row_height_ = *known);
     // What the style makes of a one-line row in the list's own font, a little more than the
     // line for the row's margins; the line then made as tall as the fonts the other scripts
     // would be drawn from reach. Those fonts are found without loading them: asking the
@@ -143,6 +151,7 @@ int ListBox::row_height() const {
     const int line =
         std::ceil(std::max(own.ascent(), others.ascent) + std::max(own.descent(), others.descent));
     row_height_ = own_row + line - own_line;
+    measured.insert(key, *row_height_);
     return *row_height_;
 }
 
