@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -73,7 +74,8 @@ std::optional<FaceHeights> read_sfnt_heights(const QString& path, int index) {
         return std::nullopt;
     const auto table = [&](const char* tag, qint64 size) -> std::optional<QByteArray> {
         for (int at = 0; at < directory->size(); at += 16)
-            if (directory->mid(at, 4) == tag && u32(*directory, at + 12) >= size)
+            if (std::memcmp(directory->constData() + at, tag, 4) == 0 &&
+                u32(*directory, at + 12) >= size)
                 return read_at(file, u32(*directory, at + 8), size);
         return std::nullopt;
     };
