@@ -1,10 +1,13 @@
 #include "app/list_box.h"
 
 #include "app/assistive_events.h"
+#include "app/fallback_heights.h"
 
 #include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -14,13 +17,15 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // One character of each of the scripts people commonly type, emoji included. Where the
 // list's own font lacks one, the text engine takes it from a fallback font, which may need
 // more height than the list's font (a CJK fallback often does); a script no installed font
-// covers is drawn from the list's own font and asks for nothing more. No Indic letter: where
-// no font shapes one, Qt warns once for every font it tried.
+// covers is drawn from the list's own font and asks for nothing more.
 const QString scripts_sample =
     QStringLiteral("0\u00C5g\u03A9\u0416\u05D0\u0639\u0E01\u6F22\u3042\u30AB\uD55C\U0001F600");
 
@@ -123,14 +128,30 @@ void ListBox::changeEvent(QEvent* event) {
 int ListBox::row_height() const {
     if (row_height_)
         return *row_height_;
-    // What the style makes of a one-line row holding every script's tallest font here: a
-    // little more than that line, for the row's margins.
+    // Lists of one font and style have one row height: measured once for the process.
+    static QHash<QString, int> measured;
+    const QString key = font().key() + QLatin1Char('@') + QString::number(logicalDpiY()) +
+                        QLatin1Char('@') + QLatin1String(style()->metaObject()->className()) +
+                        style()->name();
+    if (const auto known = measured.constFind(key); known != measured.constEnd())
+        return *(row_height_ = *known);
+    // What the style makes of a one-line row in the list's own font, a little more than the
+    // line for the row's margins; the line then made as tall as the fonts the other scripts
+    // would be drawn from reach. Those fonts are found without loading them: asking the
+    // style for a row of every script would load a fallback font for each, at every start.
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.features |= QStyleOptionViewItem::HasDisplay;
-    option.text = scripts_sample;
-    row_height_ =
+    option.text = QStringLiteral("0");
+    const int own_row =
         style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
+    const QFontMetricsF own(font());
+    const LineReach others = fallback_reach(font(), scripts_sample, logicalDpiY());
+    const int own_line = std::ceil(own.ascent() + own.descent());
+    const int line =
+        std::ceil(std::max(own.ascent(), others.ascent) + std::max(own.descent(), others.descent));
+    row_height_ = own_row + line - own_line;
+    measured.insert(key, *row_height_);
     return *row_height_;
 }
 

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 KELVOTH_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-KELVOTH_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev nlohmann-json3-dev libxcb1-dev pkg-config)
+KELVOTH_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev nlohmann-json3-dev libxcb1-dev libfontconfig-dev pkg-config)
 
 kelvoth_install() {
     local missing=()

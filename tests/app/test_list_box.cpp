@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -309,6 +310,44 @@ private slots:
         QTRY_VERIFY(list.viewport()->width() >
                     list.fontMetrics().horizontalAdvance(whole.left(30)));
         QCOMPARE(hover(0), QString());
+    }
+
+    // A row holds a line of any script in the list's font, whichever installed font the text
+    // engine draws it from, and is not much taller than the tallest such line: the heights
+    // are found without loading those fonts, and must agree with the rows Qt lays out in them.
+    void rows_fit_every_script_data() {
+        QTest::addColumn<QFont>("font");
+        QFont bold(QStringLiteral("Helvetica"), 12);
+        bold.setBold(true);
+        QTest::newRow("the default font") << QFont();
+        QTest::newRow("Helvetica 12 bold, as the current task") << bold;
+        QTest::newRow("a large serif") << QFont(QStringLiteral("DejaVu Serif"), 30);
+    }
+    void rows_fit_every_script() {
+        QFETCH(QFont, font);
+        ListBox list(40, 5, nullptr);
+        list.setFont(font);
+        QListWidget plain;
+        plain.setFont(font);
+        const QStringList lines = {
+            QStringLiteral("Mg"),         QStringLiteral("Ωμέγα"),
+            QStringLiteral("Жизнь"),      QStringLiteral("שלום"),
+            QStringLiteral("مرحبا"),      QStringLiteral("สวัสดี"),
+            QStringLiteral("漢字"),       QStringLiteral("ひらがな"),
+            QStringLiteral("カタカナ"),   QStringLiteral("한국어"),
+            QStringLiteral("\U0001F600"), QStringLiteral("Mg 漢字 한국어 שלום \U0001F600")};
+        int tallest = 0;
+        for (const QString& line : lines) {
+            plain.clear();
+            plain.addItem(line);
+            const int needed = plain.sizeHintForRow(0);
+            QVERIFY2(
+                needed <= list.row_height(),
+                qPrintable(QString("%1: %2 > %3").arg(line).arg(needed).arg(list.row_height())));
+            tallest = std::max(tallest, needed);
+        }
+        QVERIFY2(list.row_height() <= tallest + 2,
+                 qPrintable(QString("%1 against %2").arg(list.row_height()).arg(tallest)));
     }
 
     // The room a window gives beyond the size in characters and lines is taken exactly;
