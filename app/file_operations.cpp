@@ -4,7 +4,7 @@
 #include "app/todo_app.h"
 
 #include "app/announcements.h"
-#include "app/estimates_window.h"
+#include "app/estimates/estimates_window.h"
 #include "app/history_window.h"
 #include "app/list_box.h"
 

@@ -1,11 +1,11 @@
 #include "app/after_first_paint.h"
-#include "app/desktop_identity.h"
-#include "app/display_guard.h"
+#include "app/desktop/desktop_identity.h"
+#include "app/desktop/display_guard.h"
+#include "app/desktop/qt_arguments.h"
+#include "app/desktop/single_instance.h"
+#include "app/desktop/window_activation.h"
 #include "app/placement.h"
-#include "app/qt_arguments.h"
-#include "app/single_instance.h"
 #include "app/todo_app.h"
-#include "app/window_activation.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #include "app/services.h"
 
-#include "app/desktop_identity.h"
+#include "app/desktop/desktop_identity.h"
 
 #include <QFile>
 

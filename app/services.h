@@ -2,9 +2,9 @@
 
 #include "app/announcer.h"
 #include "app/clock.h"
-#include "app/file_chooser.h"
+#include "app/desktop/notifier.h"
+#include "app/estimates/file_chooser.h"
 #include "app/message_sink.h"
-#include "app/notifier.h"
 #include "app/random_choice.h"
 
 #include <QString>

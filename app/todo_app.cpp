@@ -1,11 +1,11 @@
 #include "app/todo_app.h"
 
 #include "app/accessibility.h"
+#include "app/desktop/window_activation.h"
 #include "app/list_box.h"
 #include "app/lists_follow_window.h"
 #include "app/placement.h"
 #include "app/tick_text.h"
-#include "app/window_activation.h"
 
 #include <QDir>
 #include <QEvent>

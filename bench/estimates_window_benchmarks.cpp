@@ -8,7 +8,7 @@
 //   repainting the open window, a hundred years against ten
 //   the peak memory of opening it on ten and a hundred years, above the same window on no
 //   history file, per byte of the file (whole processes)
-#include "app/estimates_window.h"
+#include "app/estimates/estimates_window.h"
 #include "app/todo_app.h"
 #include "bench/bench_services.h"
 #include "bench/new_window_paint.h"

@@ -5,11 +5,11 @@
 // and ends after that window's first paint; with KELVOTH_PROBE_OPEN_ESTIMATES, the Estimates
 // window as the history window's "Estimates" does. It reports the press before opening.
 #include "app/after_first_paint.h"
-#include "app/desktop_identity.h"
-#include "app/estimates_window.h"
-#include "app/single_instance.h"
+#include "app/desktop/desktop_identity.h"
+#include "app/desktop/single_instance.h"
+#include "app/desktop/window_activation.h"
+#include "app/estimates/estimates_window.h"
 #include "app/todo_app.h"
-#include "app/window_activation.h"
 #include "bench/paint_report.h"
 #include "bench/paint_watch.h"
 

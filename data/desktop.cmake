@@ -6,12 +6,12 @@ set(KELVOTH_APP_ID io.github.kelvoth.kelvoth)
 set(KELVOTH_DATA_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # The icon as a Qt resource, for when no installed icon theme has it. A library of its own
-# so that only it needs rcc; app/desktop_identity.cpp pulls it in by name.
+# so that only it needs rcc; app/desktop/desktop_identity.cpp pulls it in by name.
 add_library(kelvoth_icon_resource STATIC ${KELVOTH_DATA_DIR}/kelvoth_icon.qrc)
 set_target_properties(kelvoth_icon_resource PROPERTIES AUTORCC ON)
 target_link_libraries(kelvoth_icon_resource PRIVATE Qt6::Core)
 target_link_libraries(kelvoth_app PUBLIC kelvoth_icon_resource)
-set_source_files_properties(app/desktop_identity.cpp DIRECTORY app PROPERTIES
+set_source_files_properties(app/desktop/desktop_identity.cpp DIRECTORY app PROPERTIES
   COMPILE_DEFINITIONS "KELVOTH_APP_ID=\"${KELVOTH_APP_ID}\";KELVOTH_VERSION=\"${PROJECT_VERSION}\"")
 
 install(FILES ${KELVOTH_DATA_DIR}/${KELVOTH_APP_ID}.desktop

@@ -1,6 +1,6 @@
 // The real notifier against a stand-in notification service on a private session bus:
 // a dbus-daemon of the test's own, which no desktop service can reach or be started on.
-#include "app/notifier.h"
+#include "app/desktop/notifier.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,6 +1,6 @@
 // How the program names itself to the desktop, and where its window icon comes from: the
 // copy built into the program, given to the windows once the first one has been painted.
-#include "app/desktop_identity.h"
+#include "app/desktop/desktop_identity.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 // The Estimates window, opened from the history window: its headline in words, the two charts
 // (their pixels and what they tell screen readers), the keyboard, and the CSV export.
-#include "app/chart_colours.h"
-#include "app/estimates_reader.h"
-#include "app/estimates_text.h"
-#include "app/estimates_window.h"
-#include "app/period_chart.h"
-#include "app/scatter_chart.h"
+#include "app/estimates/chart_colours.h"
+#include "app/estimates/estimates_reader.h"
+#include "app/estimates/estimates_text.h"
+#include "app/estimates/estimates_window.h"
+#include "app/estimates/period_chart.h"
+#include "app/estimates/scatter_chart.h"
 #include "tests/support/app_fixture.h"
 
 #include <QAccessible>

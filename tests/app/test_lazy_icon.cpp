@@ -1,5 +1,5 @@
 // The window icon is decoded only when something asks for its images, once for all copies.
-#include "app/lazy_icon.h"
+#include "app/desktop/lazy_icon.h"
 
 #include <QImage>
 #include <QPixmap>

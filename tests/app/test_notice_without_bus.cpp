@@ -1,7 +1,7 @@
 // With no session bus to reach, the real notifier leaves the program exactly as it is
 // when a task runs past its target.
+#include "app/desktop/notifier.h"
 #include "app/list_box.h"
-#include "app/notifier.h"
 #include "tests/support/app_fixture.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The program takes no command line: Qt's own options given to it change nothing. The
 // application here is built the way main() builds it, from such a command line.
-#include "app/qt_arguments.h"
+#include "app/desktop/qt_arguments.h"
 
 #include <QApplication>
 #include <QStyle>

@@ -1,6 +1,6 @@
 // One running copy: the lock a copy holds while it runs, released by the kernel however the
 // copy ends, and whatever else may stand at the lock's path.
-#include "app/single_instance.h"
+#include "app/desktop/single_instance.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // A second start brings the running copy's window to the front over the session bus, and
 // exits without touching either file; without a bus, or without a copy to answer, it says
 // so. Runs on a private session bus of its own.
-#include "app/single_instance.h"
-#include "app/window_activation.h"
-#include "app/x11_activation.h"
+#include "app/desktop/single_instance.h"
+#include "app/desktop/window_activation.h"
+#include "app/desktop/x11_activation.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

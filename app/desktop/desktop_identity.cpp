@@ -1,7 +1,7 @@
-#include "app/desktop_identity.h"
+#include "app/desktop/desktop_identity.h"
 
 #include "app/after_first_paint.h"
-#include "app/lazy_icon.h"
+#include "app/desktop/lazy_icon.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "app/estimates_reader.h"
+#include "app/estimates/estimates_reader.h"
 
 #include "storage/json_reader.h"
 #include "tasks/completion.h"

@@ -1,7 +1,7 @@
-#include "app/scatter_chart.h"
+#include "app/estimates/scatter_chart.h"
 
-#include "app/chart_colours.h"
-#include "app/estimates_text.h"
+#include "app/estimates/chart_colours.h"
+#include "app/estimates/estimates_text.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

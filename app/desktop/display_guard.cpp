@@ -1,4 +1,4 @@
-#include "app/display_guard.h"
+#include "app/desktop/display_guard.h"
 
 #include <QString>
 

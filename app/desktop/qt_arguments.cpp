@@ -1,4 +1,4 @@
-#include "app/qt_arguments.h"
+#include "app/desktop/qt_arguments.h"
 
 QtArguments::QtArguments(int argc, char* argv[])
     : count_(argc > 0 ? 1 : 0)

@@ -1,4 +1,4 @@
-#include "app/x11_activation.h"
+#include "app/desktop/x11_activation.h"
 
 #include <QGuiApplication>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "app/notifier.h"
+#include "app/desktop/notifier.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

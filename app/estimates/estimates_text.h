@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/estimates_reader.h"
+#include "app/estimates/estimates_reader.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
-#include "app/estimates_window.h"
+#include "app/estimates/estimates_window.h"
 
-#include "app/completions_csv.h"
-#include "app/estimates_reader.h"
-#include "app/estimates_text.h"
-#include "app/period_chart.h"
+#include "app/estimates/completions_csv.h"
+#include "app/estimates/estimates_reader.h"
+#include "app/estimates/estimates_text.h"
+#include "app/estimates/period_chart.h"
+#include "app/estimates/scatter_chart.h"
 #include "app/placement.h"
-#include "app/scatter_chart.h"
 #include "storage/file_io.h"
 #include "storage/history.h"
 

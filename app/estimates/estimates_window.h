@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/file_chooser.h"
+#include "app/estimates/file_chooser.h"
 #include "app/message_sink.h"
 #include "storage/result.h"
 

@@ -1,4 +1,4 @@
-#include "app/completions_csv.h"
+#include "app/estimates/completions_csv.h"
 
 #include "storage/csv.h"
 #include "storage/file_io.h"

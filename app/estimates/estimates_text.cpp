@@ -1,4 +1,4 @@
-#include "app/estimates_text.h"
+#include "app/estimates/estimates_text.h"
 
 #include <QDate>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "app/lazy_icon.h"
+#include "app/desktop/lazy_icon.h"
 
 #include <QIconEngine>
 #include <QPainter>

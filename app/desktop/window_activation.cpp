@@ -1,6 +1,6 @@
-#include "app/window_activation.h"
+#include "app/desktop/window_activation.h"
 
-#include "app/x11_activation.h"
+#include "app/desktop/x11_activation.h"
 
 #include <QApplication>
 #include <QDBusConnection>

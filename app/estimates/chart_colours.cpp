@@ -1,4 +1,4 @@
-#include "app/chart_colours.h"
+#include "app/estimates/chart_colours.h"
 
 #include <QPalette>
 
