@@ -144,7 +144,8 @@ LineReach reach_of_faces(const QFont& font, const QList<uint>& lacking, qreal dp
                 continue;
             int index = 0;
             FcPatternGetInteger(pattern, FC_INDEX, 0, &index);
-            const std::optional<FaceHeights>& heights =
+            // A copy, so that GCC 14 need not wonder whether it points into the temporary key.
+            const std::optional<FaceHeights> heights =
                 face_heights({pattern_string(pattern, FC_FILE), index & 0xFFFF});
             LineReach face;
             if (heights) {
