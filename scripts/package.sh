@@ -6,7 +6,7 @@
 #
 #   bash scripts/package.sh [BUILD_DIR]
 #
-# BUILD_DIR: a folder already configured as a Release build without the tests, with any
+# BUILD_DIR: a folder already configured as a Release build, with or without the tests, with any
 # generator (the test command's default-generator build), packaged in place of build/release.
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 

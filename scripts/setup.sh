@@ -23,15 +23,23 @@ kelvoth_install() {
 }
 
 kelvoth_build() {
+    # Ninja, unless --default-generator asks for what CMake chooses itself (Makefiles), as
+    # IDEs and packaging helpers build.
+    local generator=(-G Ninja) made=build.ninja
+    if [ "$1" = --default-generator ]; then
+        generator=()
+        made=Makefile
+        shift
+    fi
     local dir="$1"
     shift
     # Configured again only when its options changed since the last time.
     local stamp="$dir/.kelvoth-configured-with"
-    if [ ! -f "$dir/build.ninja" ] || [ "$(cat "$stamp" 2>/dev/null)" != "$*" ]; then
-        cmake -S "$KELVOTH_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+    if [ ! -f "$dir/$made" ] || [ "$(cat "$stamp" 2>/dev/null)" != "$*" ]; then
+        cmake -S "$KELVOTH_ROOT" -B "$dir" "${generator[@]}" "$@" >/dev/null
         printf '%s' "$*" >"$stamp"
     fi
-    cmake --build "$dir"
+    cmake --build "$dir" -j "$(nproc)"
 }
 
 # Fails when a C++ file differs from what .clang-format makes of it. clang-format 19, which

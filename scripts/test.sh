@@ -47,12 +47,16 @@ trap report_timings EXIT
 section "formatting"
 kelvoth_check_format
 
-section "tests"
+section "tests, built by GCC with CMake's default generator"
+# One GCC build serves the suite, the check that what IDEs and packaging helpers run
+# (configure, build, install and package, without Ninja) works, and the package: a Release
+# build, as the package is, with warnings as errors at the optimisation that finds the most.
 # The benchmarks are built too (not run: scripts/bench.sh does that), so that they keep
 # building as the code under them changes.
-kelvoth_build "$KELVOTH_ROOT/build/test" -DCMAKE_BUILD_TYPE=Debug -DKELVOTH_WERROR=ON \
+default="$KELVOTH_ROOT/build/default"
+kelvoth_build --default-generator "$default" -DCMAKE_BUILD_TYPE=Release -DKELVOTH_WERROR=ON \
     -DKELVOTH_BUILD_BENCH=ON
-ctest --test-dir "$KELVOTH_ROOT/build/test" --output-on-failure -j "$jobs"
+ctest --test-dir "$default" --output-on-failure -j "$jobs"
 
 section "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 # Built by clang 19, so that its warnings are errors too (GCC built the suite above).
@@ -64,17 +68,11 @@ section "fuzzing"
 kelvoth_build "$KELVOTH_ROOT/build/fuzz" -DCMAKE_CXX_COMPILER=clang++-19 -DKELVOTH_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVOTH_WERROR=ON
 ctest --test-dir "$KELVOTH_ROOT/build/fuzz" --output-on-failure -j "$jobs"
 
-section "the program with CMake's default generator, and its Debian package"
-# What IDEs and packaging helpers run: configure, build, install and package, without Ninja.
-default="$KELVOTH_ROOT/build/default"
-[ -f "$default/Makefile" ] ||
-    cmake -S "$KELVOTH_ROOT" -B "$default" -DCMAKE_BUILD_TYPE=Release -DKELVOTH_BUILD_TESTS=OFF >/dev/null
-cmake --build "$default" -j "$jobs" >/dev/null
+section "install, and the Debian package"
 staging="$(mktemp -d)"
 cmake --install "$default" --prefix "$staging" >/dev/null
 [ -x "$staging/bin/kelvoth" ] && [ -f "$staging/share/man/man1/kelvoth.1.gz" ] ||
     { echo "the default generator's install lacks the program or its manual"; exit 1; }
 rm -rf "$staging"
-# The package is made from this build (the same Release build package.sh would make again
-# in build/release), and checked with lintian.
+# The package is made from that build and checked with lintian.
 bash "$KELVOTH_ROOT/scripts/package.sh" "$default"

@@ -31,7 +31,12 @@ std::optional<QString> ScriptedFileChooser::save_path(QWidget*, const QString& t
     questions.push_back({title, suggested_path, filter});
     if (answers_.empty())
         return std::nullopt;
-    std::optional<QString> answer = std::move(answers_.front());
+    // Taken as a QString rather than a moved optional, which GCC's optimiser mistakes for
+    // one read uninitialised.
+    const bool cancelled = !answers_.front();
+    const QString path = answers_.front().value_or(QString());
     answers_.pop_front();
-    return answer;
+    if (cancelled)
+        return std::nullopt;
+    return path;
 }
