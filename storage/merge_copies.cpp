@@ -77,6 +77,9 @@ TaskFiles::Merged TaskFiles::merge_copies(const SavedState& state, std::size_t q
     Merged merged;
     const QStringList history_copies = conflict_copies_of(history_path_);
     const QStringList saved_state_copies = conflict_copies_of(saved_state_path_);
+    // Nearly always: nothing read, so that a start or a wrap-up costs no more than before.
+    if (history_copies.isEmpty() && saved_state_copies.isEmpty())
+        return merged;
     // The history first: a completed summary the other computer filed is then known as filed.
     merge_history_copies(history_copies, merged);
     merge_saved_state_copies(saved_state_copies, state, queue_capacity, merged);
