@@ -22,7 +22,33 @@
 #include <string>
 #include <vector>
 
+#include <cstring>
+
 #include <sys/stat.h>
+
+namespace {
+
+// Each removal of a copy, seen from inside (the link step routes unlink here, -Wl,--wrap):
+// what the two files held at that instant.
+struct Removal {
+    std::string path;
+    std::optional<std::string> history;
+    std::optional<std::string> saved_state;
+};
+bool watching = false;
+QString watched_history, watched_saved_state;
+std::vector<Removal> removals;
+
+} // namespace
+
+extern "C" {
+int __real_unlink(const char* path);
+int __wrap_unlink(const char* path) {
+    if (watching && std::strstr(path, "conflict"))
+        removals.push_back({path, read_bytes(watched_history), read_bytes(watched_saved_state)});
+    return __real_unlink(path);
+}
+}
 
 namespace {
 
@@ -387,6 +413,34 @@ private slots:
         QCOMPARE(home.saved_state(), saved);
         QVERIFY(!QFileInfo::exists(history_copy));
         QVERIFY(!QFileInfo::exists(state_copy));
+    }
+
+    // The files are written, and synced, before a copy goes: at the instant each copy is
+    // removed, the files already hold what it added.
+    void a_copy_goes_only_after_the_files_hold_it() {
+        TestHome home;
+        home.write_history(json("{'2026-12-15': ['ours']}"));
+        home.write_saved_state(state_bytes({task("Ours")}));
+        write_bytes(QDir(home.path()).filePath("task_history_conflict-20261215-184500.json"),
+                    json("{'2026-12-16': ['theirs']}"));
+        write_bytes(QDir(home.path()).filePath("todo_data_conflict-20261215-184500.json"),
+                    state_bytes({task("Theirs")}));
+        TaskFiles files = files_at(home);
+        const SavedState state = files.load().state;
+        watched_history = home.history_path();
+        watched_saved_state = home.saved_state_path();
+        removals.clear();
+        watching = true;
+        const TaskFiles::Merged merged = files.merge_copies(state, capacity);
+        watching = false;
+        QCOMPARE(merged.copies.size(), std::size_t{2});
+        QCOMPARE(removals.size(), std::size_t{2});
+        const Bytes history(json("{'2026-12-15': ['ours'], '2026-12-16': ['theirs']}"));
+        const Bytes saved(state_bytes({task("Ours"), task("Theirs")}));
+        for (const Removal& removal : removals) {
+            QCOMPARE(removal.history, history);
+            QCOMPARE(removal.saved_state, saved);
+        }
     }
 
     // What cannot be merged whole is left where it is, exactly as it was, with the reason;
