@@ -61,14 +61,11 @@ std::size_t count_of(const std::vector<Task>& tasks, const Task& task) {
     return static_cast<std::size_t>(std::count(tasks.begin(), tasks.end(), task));
 }
 
-CopyMerge untouched(const QString& copy) {
+CopyMerge untouched(const QString& copy, bool of_history) {
     CopyMerge entry;
     entry.path = copy;
+    entry.of_history = of_history;
     return entry;
-}
-
-bool is_history_copy(const QString& copy, const QStringList& history_copies) {
-    return history_copies.contains(copy);
 }
 
 } // namespace
@@ -92,7 +89,7 @@ void TaskFiles::merge_history_copies(const QStringList& copies, Merged& merged) 
         return;
     const std::size_t first = merged.copies.size();
     for (const QString& copy : copies)
-        merged.copies.push_back(untouched(copy));
+        merged.copies.push_back(untouched(copy, true));
     const auto leave_all = [&](const std::string& reason) {
         for (std::size_t i = first; i < merged.copies.size(); ++i) {
             CopyMerge& entry = merged.copies[i];
@@ -169,7 +166,7 @@ void TaskFiles::merge_saved_state_copies(const QStringList& copies, const SavedS
         return;
     const std::size_t first = merged.copies.size();
     for (const QString& copy : copies)
-        merged.copies.push_back(untouched(copy));
+        merged.copies.push_back(untouched(copy, false));
     // The history as it is now, the copies of it merged, tells which summaries are filed.
     const auto bytes = history_bytes(history_path_);
     auto dated = bytes.ok() ? dated_summaries(bytes.value())
@@ -245,12 +242,12 @@ void TaskFiles::remove_merged_copies(Merged& merged) {
     const auto saved = !saved_file.ok()            ? Result<SavedState>(Failure{saved_file.error()})
                        : saved_file.value().exists ? SavedState::read(saved_file.value().bytes)
                                                    : Result<SavedState>(SavedState{});
-    const QStringList history_copies = conflict_copies_of(history_path_);
     for (CopyMerge& entry : merged.copies) {
-        if (entry.outcome != CopyMerge::Outcome::merged)
+        // Gone already: the sync tool removed it, the other computer having merged it.
+        if (entry.outcome != CopyMerge::Outcome::merged || !QFileInfo::exists(entry.path))
             continue;
         bool held = false;
-        if (is_history_copy(entry.path, history_copies)) {
+        if (entry.of_history) {
             const auto theirs = read_history_copy(entry.path);
             held = history.ok() && theirs.ok();
             if (held) {

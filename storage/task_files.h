@@ -46,6 +46,7 @@ struct CopyMerge {
         not_written, // left as it is: the files could not take what it adds (`reason`)
     };
     QString path;
+    bool of_history = false; // else a copy of the saved state
     Outcome outcome = Outcome::merged;
     std::size_t summaries_filed = 0; // added to the history
     std::size_t tasks_added = 0;     // added at the end of the queue
