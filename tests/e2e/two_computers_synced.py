@@ -8,8 +8,8 @@ Syncthing keeps one side's version of each file as a conflict copy. After a star
 side both hold the same history with both days, each summary once, and no conflict copy.
 
 Usage: two_computers_synced.py PATH_TO_KELVOTH_FILE_DAY
-Exit 77 (skipped) when syncthing is not installed. Ports: KELVOTH_SYNC_PORT_BASE (22870) and
-the three above it.
+Exit 77 (skipped) when syncthing is not installed. Ports: KELVOTH_SYNC_PORT_BASE and the three
+above it, or the first free set of 22870-22873, 22880-22883, ...
 """
 import json
 import os
@@ -223,11 +223,14 @@ def main():
     if not syncthing:
         print("SKIP: syncthing is not installed (Debian's syncthing package)")
         return SKIP
-    base = int(os.environ.get("KELVOTH_SYNC_PORT_BASE", "22870"))
-    ports = [base, base + 1, base + 2, base + 3]
-    busy = [port for port in ports if not free(port)]
-    if busy:
-        fail(f"ports {busy} are in use; set KELVOTH_SYNC_PORT_BASE to four free ones")
+    # Fixed ports, the first four of a few fixed sets that are all free: another run of this
+    # test on the same machine takes the next set.
+    given = os.environ.get("KELVOTH_SYNC_PORT_BASE")
+    bases = [int(given)] if given else range(22870, 22930, 10)
+    ports = next(([base + i for i in range(4)] for base in bases
+                  if all(free(base + i) for i in range(4))), None)
+    if ports is None:
+        fail(f"no four free ports from {list(bases)}; set KELVOTH_SYNC_PORT_BASE to free ones")
 
     work = tempfile.mkdtemp(prefix="kelvoth-sync-")
     a = Side(work, "first", ports[0], ports[2])
