@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include <iostream>
 
 namespace {
@@ -24,6 +26,60 @@ QString make_writable(const QString& path) {
     return QStringLiteral("Make room or fix the file's permissions");
 }
 
+QString counted(std::size_t count, const QString& one, const QString& many) {
+    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? one : many);
+}
+
+// "3 summaries added to the history", "2 tasks and 1 completed summary added": what one copy
+// brought in; empty when it brought nothing.
+QString what_a_copy_added(const CopyMerge& copy) {
+    QStringList added;
+    if (copy.summaries_filed > 0)
+        added << counted(copy.summaries_filed, QStringLiteral("summary"),
+                         QStringLiteral("summaries")) +
+                     QStringLiteral(" added to the history");
+    QStringList state;
+    if (copy.tasks_added > 0)
+        state << counted(copy.tasks_added, QStringLiteral("task"), QStringLiteral("tasks"));
+    if (copy.completed_added > 0)
+        state << counted(copy.completed_added, QStringLiteral("completed summary"),
+                         QStringLiteral("completed summaries"));
+    if (!state.isEmpty())
+        added << state.join(QStringLiteral(" and ")) + QStringLiteral(" added");
+    return added.join(QStringLiteral("; "));
+}
+
+// One line for one copy: its file name, what it added, and why it is still there if it is.
+QString copy_line(const CopyMerge& copy, std::size_t queue_capacity) {
+    using Outcome = CopyMerge::Outcome;
+    const QString name = QFileInfo(copy.path).fileName();
+    const QString added = what_a_copy_added(copy);
+    const QString reason = QString::fromStdString(copy.reason);
+    switch (copy.outcome) {
+    case Outcome::merged:
+        return QStringLiteral("%1: %2; the copy was removed.")
+            .arg(name,
+                 added.isEmpty() ? QStringLiteral("nothing new, it was all here already") : added);
+    case Outcome::not_removed:
+        return QStringLiteral("%1: %2; but the copy could not be removed (%3). Everything in it "
+                              "is in your files: you can delete it.")
+            .arg(name, added.isEmpty() ? QStringLiteral("nothing new") : added, reason);
+    case Outcome::not_all_fit:
+        return QStringLiteral("%1: %2; left as it is, because not all its tasks fit in the queue "
+                              "of %3. Make room in the queue, and the next start adds the rest.")
+            .arg(name, added.isEmpty() ? QStringLiteral("nothing added") : added)
+            .arg(queue_capacity);
+    case Outcome::unreadable:
+        return QStringLiteral("%1: left as it is, because it cannot be read (%2).")
+            .arg(name, reason);
+    case Outcome::not_written:
+        return QStringLiteral("%1: left as it is, because your files could not take what it "
+                              "holds (%2).")
+            .arg(name, reason);
+    }
+    return name;
+}
+
 } // namespace
 
 void ToDoApp::load_tasks() {
@@ -31,6 +87,54 @@ void ToDoApp::load_tasks() {
     to_do_list = TaskQueue(std::move(loaded.state.to_do_list));
     completed_tasks = std::move(loaded.state.completed_tasks);
     tell(loaded.notices);
+    merge_copies();
+}
+
+// Brings in what another computer's changes left in copies beside the files (a sync tool's
+// conflict copies), into what this run holds and shows as well as into the files.
+void ToDoApp::merge_copies() {
+    TaskFiles::Merged merged =
+        files_.merge_copies(SavedState{day.saved_tasks(), completed_tasks}, max_tasks);
+    for (Task& task : merged.tasks_added) {
+        const Task shown = task;
+        const EntryId id = to_do_list.append(std::move(task));
+        if (to_do_listbox)
+            append_queue_row(id, shown);
+    }
+    for (std::string& summary : merged.completed_added) {
+        if (completed_listbox)
+            completed_listbox->addItem(QString::fromStdString(summary));
+        completed_tasks.push_back(std::move(summary));
+    }
+    tell(merged.notices);
+    tell(merged.copies);
+}
+
+// One box for all the copies found: what each added, and each left where it is, and why.
+void ToDoApp::tell(const std::vector<CopyMerge>& copies) {
+    if (copies.empty())
+        return;
+    const bool any_merged = std::any_of(copies.begin(), copies.end(), [](const CopyMerge& copy) {
+        return copy.outcome == CopyMerge::Outcome::merged ||
+               copy.outcome == CopyMerge::Outcome::not_removed ||
+               !what_a_copy_added(copy).isEmpty();
+    });
+    QStringList lines;
+    for (const CopyMerge& copy : copies)
+        lines << copy_line(copy, max_tasks);
+    const QString text =
+        (any_merged ? QStringLiteral("Your files were changed on two computers between two syncs, "
+                                     "and the sync tool kept the other version in a copy beside "
+                                     "them. KELVOTH merged the copies into %1 and %2:")
+                    : QStringLiteral("Your files were changed on two computers between two syncs, "
+                                     "and the sync tool kept the other version in a copy beside "
+                                     "them. KELVOTH could not merge it into %1 and %2:"))
+            .arg(historical_file_name, file_name) +
+        QStringLiteral("\n\n") + lines.join(QStringLiteral("\n"));
+    if (any_merged)
+        report(MessageKind::Information, QStringLiteral("Copies Merged"), text);
+    else
+        report(MessageKind::Warning, QStringLiteral("Copy Not Merged"), text);
 }
 
 void ToDoApp::save_tasks() {
@@ -62,6 +166,8 @@ void ToDoApp::wrap_up() {
 // Files the day exactly once, whoever calls it: the summaries go into the history and out of
 // the saved state in one step (see WrapUpRecord), or nowhere.
 void ToDoApp::save_to_history() {
+    // Another computer's day, arrived as a copy, is filed with this one's, never over it.
+    merge_copies();
     const std::string today =
         services_.clock->local_now().date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
     const TaskFiles::Filed filed = files_.file_the_day(today, completed_tasks, day.saved_tasks());

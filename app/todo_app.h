@@ -134,6 +134,9 @@ private:
     // What load_tasks, save_tasks and wrap_up show of the files (app/file_operations.cpp).
     void tell(const std::vector<FileNotice>& notices);
     void tell(const FileNotice& notice);
+    void tell(const std::vector<CopyMerge>& copies);
+    // Merges the copies sync tools left beside the files into them and into this run's day.
+    void merge_copies();
     void report_wrap_up_failure(const TaskFiles::Filed& filed);
     QString file_stamp() const;
 

@@ -372,6 +372,13 @@ Result<FileIdentity> replace_file(const QString& path, std::string_view bytes) {
     return replacement.value().identity();
 }
 
+Result<QString> path_behind_links(const QString& path) {
+    auto file = file_behind_links(native(path));
+    if (!file.ok())
+        return Failure{file.error()};
+    return QFile::decodeName(QByteArray::fromStdString(file.value()));
+}
+
 Result<void> remove_file(const QString& path) {
     auto file = file_behind_links(native(path));
     if (!file.ok())

@@ -132,6 +132,10 @@ private:
 // was. A link keeps pointing at its file.
 Result<FileIdentity> replace_file(const QString& path, std::string_view bytes);
 
+// The file a path stands for once links are followed (a link to nothing: the file it names),
+// which is where a sync tool keeps its copies of it.
+Result<QString> path_behind_links(const QString& path);
+
 // Removes the file (the one a link leads to; the link stays) and syncs its folder; nothing
 // at the path is no error.
 Result<void> remove_file(const QString& path);

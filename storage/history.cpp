@@ -110,6 +110,25 @@ Result<void> History::file(std::string_view date, const std::vector<std::string>
     return {};
 }
 
+Result<void> History::file_in_date_order(std::string_view date,
+                                         const std::vector<std::string>& summaries) {
+    const bool there = std::any_of(members_.begin(), members_.end(),
+                                   [date](const Member& m) { return m.date == date; });
+    if (there)
+        return file(date, summaries);
+    std::string value = "[";
+    for (const std::string& summary : summaries) {
+        if (value.size() > 1)
+            value += ", ";
+        append_json_string(value, summary);
+    }
+    value += ']';
+    const auto later = std::find_if(members_.begin(), members_.end(),
+                                    [date](const Member& m) { return m.date > date; });
+    members_.insert(later, {std::string(date), std::move(value)});
+    return {};
+}
+
 std::size_t History::entries_under(std::string_view date) const {
     const auto member = std::find_if(members_.rbegin(), members_.rend(),
                                      [date](const Member& m) { return m.date == date; });
@@ -423,4 +442,34 @@ Result<bool> holds_filed(std::string_view bytes, std::string_view date, std::siz
                       [](const std::string& summary, const std::optional<std::string>& entry) {
                           return entry && *entry == summary;
                       });
+}
+
+Result<DatedSummaries> dated_summaries(std::string_view bytes) {
+    class Collector final : public HistoryVisitor {
+    public:
+        void date(std::string_view date) override {
+            const auto there =
+                std::find_if(found.dates.begin(), found.dates.end(),
+                             [date](const auto& dated) { return dated.first == date; });
+            if (there != found.dates.end()) {
+                current_ = static_cast<std::size_t>(there - found.dates.begin());
+                return;
+            }
+            current_ = found.dates.size();
+            found.dates.emplace_back(std::string(date), std::vector<std::string>());
+        }
+        void summary(std::string_view summary) override {
+            found.dates[current_].second.emplace_back(summary);
+        }
+        void odd_value(std::string_view, bool) override { ++found.odd_values; }
+
+        DatedSummaries found;
+
+    private:
+        std::size_t current_ = 0;
+    } collector;
+    BytesInMemory source(bytes);
+    if (auto read = visit_history(source, collector); !read.ok())
+        return Failure{read.error()};
+    return std::move(collector.found);
 }

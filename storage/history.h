@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The history file: completion summaries filed by date, an object whose members are the dates
@@ -22,6 +23,10 @@ public:
     // Appends the summaries to the date's array, adding the date at the end when new. Fails,
     // changing nothing, when the date holds something other than an array.
     Result<void> file(std::string_view date, const std::vector<std::string>& summaries);
+    // The same, but a date not there is put before the first later date (or at the end), as a
+    // date brought in from another copy of the history belongs among the others.
+    Result<void> file_in_date_order(std::string_view date,
+                                    const std::vector<std::string>& summaries);
     // How many values the date's array holds (0 for a date not there, or not an array).
     std::size_t entries_under(std::string_view date) const;
 
@@ -50,6 +55,14 @@ std::optional<std::string> file_in_written_form(std::string_view bytes, std::str
 // since. A history that cannot be read is refused.
 Result<bool> holds_filed(std::string_view bytes, std::string_view date, std::size_t entries_before,
                          const std::vector<std::string>& summaries);
+
+// Each date's summaries in file order, a date named twice taken as one; what is not a date's
+// list of texts is only counted.
+struct DatedSummaries {
+    std::vector<std::pair<std::string, std::vector<std::string>>> dates;
+    std::size_t odd_values = 0;
+};
+Result<DatedSummaries> dated_summaries(std::string_view bytes);
 
 // The file as the history window shows it: only an object whose every member is an array of
 // texts. Is handed the dates, each followed by its summaries, in file order.

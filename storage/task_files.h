@@ -6,6 +6,7 @@
 #include "storage/wrap_up_record.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -32,6 +33,25 @@ struct FileNotice {
     Kind kind;
     QString path;       // the kept file, where there is one
     std::string reason; // the system's or the parser's own words, where there are any
+};
+
+// What became of one copy of either file that a sync tool left beside it, with the other
+// computer's changes in it (see conflict_copies.h), as a value: the window words it.
+struct CopyMerge {
+    enum class Outcome {
+        merged,      // everything in it is in the files now, and it was removed
+        not_removed, // ... but it could not be removed (`reason`)
+        unreadable,  // left as it is: it cannot be read (`reason`)
+        not_all_fit, // left as it is: not all its tasks fit in the queue
+        not_written, // left as it is: the files could not take what it adds (`reason`)
+    };
+    QString path;
+    bool of_history = false; // else a copy of the saved state
+    Outcome outcome = Outcome::merged;
+    std::size_t summaries_filed = 0; // added to the history
+    std::size_t tasks_added = 0;     // added at the end of the queue
+    std::size_t completed_added = 0; // added to the completed list
+    std::string reason;
 };
 
 // The two data files as a service: the saved state (read at start, replaced whole at each
@@ -90,7 +110,24 @@ public:
     Filed file_the_day(const std::string& date, const std::vector<std::string>& summaries,
                        const std::vector<Task>& queue);
 
+    // Merges the copies that sync tools left beside either file: the history's into the
+    // history, the saved state's into `state` (what this run holds, its queue at most
+    // `queue_capacity` long), which is then saved. A copy is removed once the files, read back,
+    // hold everything in it; anything else is left where it is. Merging a copy again adds
+    // nothing, so a crash at any point is finished by the next merge.
+    struct Merged {
+        std::vector<CopyMerge> copies; // none: there was nothing to merge
+        std::vector<Task> tasks_added; // for the end of this run's queue
+        std::vector<std::string> completed_added;
+        std::vector<FileNotice> notices; // from the save of the merged state
+    };
+    Merged merge_copies(const SavedState& state, std::size_t queue_capacity);
+
 private:
+    void merge_history_copies(const QStringList& copies, Merged& merged);
+    void merge_saved_state_copies(const QStringList& copies, const SavedState& state,
+                                  std::size_t queue_capacity, Merged& merged);
+    void remove_merged_copies(Merged& merged);
     std::optional<SavedState> finish_interrupted_wrap_up(std::vector<FileNotice>& notices);
     bool history_holds_what_was_filed(const WrapUpRecord& record) const;
     std::optional<SavedState> bring_saved_state_up_to_date(const WrapUpRecord& record,

@@ -113,7 +113,8 @@ private slots:
 
     // A crash after the history was replaced, then another version of the saved state put in
     // place before the next start (a backup restored, the other computer's copy arriving): the
-    // start writes the recorded saved state, but keeps that version aside first, and says so.
+    // start writes the recorded saved state, but keeps that version aside first, and says so;
+    // the same start then merges what that version holds and the history lacks.
     void the_next_start_keeps_a_version_changed_since_the_crash() {
         TestHome home;
         const std::string filed = json("{'2026-12-15': ['s']}");
@@ -131,13 +132,20 @@ private slots:
         QVERIFY(QFile::rename(home.saved_state_path() + ".new", home.saved_state_path()));
 
         AppUnderTest app(home);
-        QVERIFY(expect_one_box(*app.messages));
+        QCOMPARE(app.messages->boxes.size(), std::size_t{2});
         QCOMPARE(app.messages->boxes[0].title, QString("Saved Tasks Changed Elsewhere"));
-        QCOMPARE(home.saved_state(), Bytes(json("{'to_do_list': [], 'completed_tasks': []}")));
-        const QStringList kept =
-            QDir(home.path()).entryList({"todo_data.json.changed-elsewhere-*"}, QDir::Files);
-        QCOMPARE(kept.size(), 1);
-        QCOMPARE(read_bytes(home.path() + "/" + kept[0]), Bytes(other));
+        QCOMPARE(app.messages->boxes[1].title, QString("Copies Merged"));
+        QVERIFY2(app.messages->boxes[0].text.contains(".changed-elsewhere-"),
+                 qPrintable(app.messages->boxes[0].text));
+        QVERIFY2(app.messages->boxes[1].text.contains(".changed-elsewhere-") &&
+                     app.messages->boxes[1].text.contains(": 1 task added"),
+                 qPrintable(app.messages->boxes[1].text));
+        // Its task merged, and nothing of it filed twice: the summary stays out.
+        QCOMPARE(home.saved_state(), Bytes(json("{'to_do_list': [{'to_do': 'Other', "
+                                                "'description': '', 'target_time': 3}], "
+                                                "'completed_tasks': []}")));
+        QVERIFY(QDir(home.path()).entryList({"todo_data.json.changed-elsewhere-*"}).isEmpty());
+        QCOMPARE(home.history(), Bytes(filed));
         QVERIFY(app->completed_tasks.empty());
         QVERIFY(!QFileInfo::exists(record_path(home)));
     }

@@ -435,13 +435,16 @@ private slots:
         // Started again with the way clear and a saved state put back by hand as it stood
         // before the wrap-up: not the file the wrap-up left (a folder stood there), so the start
         // keeps it aside and says so, drops the summary from the saved state, and it stays
-        // filed once.
+        // filed once, the version kept aside merged without filing it again.
         QVERIFY(QDir(program->file_name).removeRecursively());
         const auto saved = SavedState{{}, {summary_a}}.write();
         write_bytes(program->file_name, saved); // as before the wrap-up
         Program again(home.path());
-        QVERIFY(expect_one_box(*again.messages));
+        QCOMPARE(again.messages->boxes.size(), std::size_t{2});
         QCOMPARE(again.messages->boxes[0].title, QString("Saved Tasks Changed Elsewhere"));
+        QCOMPARE(again.messages->boxes[1].title, QString("Copies Merged"));
+        QVERIFY2(again.messages->boxes[1].text.contains("nothing new"),
+                 qPrintable(again.messages->boxes[1].text));
         QVERIFY(again->completed_tasks.empty());
         const auto saved_at_start = SavedState::read(read_bytes(again->file_name).value_or(""));
         QVERIFY2(saved_at_start.ok(), saved_at_start.error().c_str());

@@ -1,0 +1,288 @@
+// TaskFiles::merge_copies: the copies sync tools leave beside the files, merged into them.
+// The history only grows, so a union of two copies loses nothing: each summary is there as
+// many times as in the copy that holds it most under its date.
+#include "storage/conflict_copies.h"
+#include "storage/history.h"
+#include "storage/task_files.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace {
+
+using Counts = std::map<std::string, std::map<std::string, std::size_t>>;
+
+Counts counts_of(const DatedSummaries& history) {
+    Counts counts;
+    for (const auto& [date, summaries] : history.dates)
+        for (const std::string& summary : summaries)
+            ++counts[date][summary];
+    return counts;
+}
+
+std::set<std::string> every_summary(const DatedSummaries& history) {
+    std::set<std::string> all;
+    for (const auto& dated : history.dates)
+        all.insert(dated.second.begin(), dated.second.end());
+    return all;
+}
+
+// A copy of the history as merged: only dates with lists of texts, which is all the program
+// writes. Anything else could not be carried over whole, and is left to the user.
+Result<DatedSummaries> read_history_copy(const QString& path) {
+    const auto file = read_file(path);
+    if (!file.ok())
+        return Failure{file.error()};
+    auto dated = dated_summaries(file.value().bytes);
+    if (dated.ok() && dated.value().odd_values > 0)
+        return Failure{"it holds something other than lists of summaries under dates"};
+    return dated;
+}
+
+Result<SavedState> read_saved_state_copy(const QString& path) {
+    const auto file = read_file(path);
+    if (!file.ok())
+        return Failure{file.error()};
+    return SavedState::read(file.value().bytes);
+}
+
+// What the history file holds now; a missing file holds nothing.
+Result<std::string> history_bytes(const QString& path) {
+    auto file = read_file(path);
+    if (!file.ok())
+        return Failure{file.error()};
+    return file.value().exists ? std::move(file.value().bytes) : std::string("{}");
+}
+
+std::size_t count_of(const std::vector<Task>& tasks, const Task& task) {
+    return static_cast<std::size_t>(std::count(tasks.begin(), tasks.end(), task));
+}
+
+CopyMerge untouched(const QString& copy, bool of_history) {
+    CopyMerge entry;
+    entry.path = copy;
+    entry.of_history = of_history;
+    return entry;
+}
+
+} // namespace
+
+TaskFiles::Merged TaskFiles::merge_copies(const SavedState& state, std::size_t queue_capacity) {
+    Merged merged;
+    const QStringList history_copies = conflict_copies_of(history_path_);
+    const QStringList saved_state_copies = conflict_copies_of(saved_state_path_);
+    // Nearly always: nothing read, so that a start or a wrap-up costs no more than before.
+    if (history_copies.isEmpty() && saved_state_copies.isEmpty())
+        return merged;
+    // The history first: a completed summary the other computer filed is then known as filed.
+    merge_history_copies(history_copies, merged);
+    merge_saved_state_copies(saved_state_copies, state, queue_capacity, merged);
+    remove_merged_copies(merged);
+    return merged;
+}
+
+void TaskFiles::merge_history_copies(const QStringList& copies, Merged& merged) {
+    if (copies.isEmpty())
+        return;
+    const std::size_t first = merged.copies.size();
+    for (const QString& copy : copies)
+        merged.copies.push_back(untouched(copy, true));
+    const auto leave_all = [&](const std::string& reason) {
+        for (std::size_t i = first; i < merged.copies.size(); ++i) {
+            CopyMerge& entry = merged.copies[i];
+            if (entry.outcome == CopyMerge::Outcome::merged) {
+                entry.outcome = CopyMerge::Outcome::not_written;
+                entry.reason = reason;
+                entry.summaries_filed = 0;
+            }
+        }
+    };
+    const auto bytes = history_bytes(history_path_);
+    if (!bytes.ok())
+        return leave_all("the history cannot be read: " + bytes.error());
+    auto history = History::read(bytes.value());
+    auto ours = dated_summaries(bytes.value());
+    if (!history.ok() || !ours.ok())
+        return leave_all("the history cannot be read: " +
+                         (history.ok() ? ours.error() : history.error()));
+    Counts counts = counts_of(ours.value());
+
+    std::size_t added = 0;
+    for (std::size_t i = first; i < merged.copies.size(); ++i) {
+        CopyMerge& entry = merged.copies[i];
+        const auto theirs = read_history_copy(entry.path);
+        if (!theirs.ok()) {
+            entry.outcome = CopyMerge::Outcome::unreadable;
+            entry.reason = theirs.error();
+            continue;
+        }
+        // Tried on a copy of the history, so that a copy that cannot be merged whole changes
+        // nothing.
+        History trial = history.value();
+        Counts trial_counts = counts;
+        std::size_t filed = 0;
+        for (const auto& [date, summaries] : theirs.value().dates) {
+            std::map<std::string, std::size_t> seen;
+            std::vector<std::string> missing;
+            for (const std::string& summary : summaries)
+                if (++seen[summary] > trial_counts[date][summary]) {
+                    missing.push_back(summary);
+                    ++trial_counts[date][summary];
+                }
+            if (missing.empty())
+                continue;
+            if (auto put = trial.file_in_date_order(date, missing); !put.ok()) {
+                entry.outcome = CopyMerge::Outcome::not_written;
+                entry.reason = put.error();
+                break;
+            }
+            filed += missing.size();
+        }
+        if (entry.outcome != CopyMerge::Outcome::merged)
+            continue;
+        entry.summaries_filed = filed;
+        added += filed;
+        history.value() = std::move(trial);
+        counts = std::move(trial_counts);
+    }
+    if (added == 0)
+        return;
+    const std::string written = history.value().write();
+    if (written.size() > max_data_file_size)
+        return leave_all("the history would be larger than " +
+                         std::to_string(max_data_file_size >> 20) + " MB");
+    // Replaced whole and synced before any copy goes; a crash before the replacement leaves
+    // the history as it was, one after it a history the next merge adds nothing to.
+    if (auto replaced = replace_file(history_path_, written); !replaced.ok())
+        leave_all("the history cannot be written: " + replaced.error());
+}
+
+void TaskFiles::merge_saved_state_copies(const QStringList& copies, const SavedState& state,
+                                         std::size_t queue_capacity, Merged& merged) {
+    if (copies.isEmpty())
+        return;
+    const std::size_t first = merged.copies.size();
+    for (const QString& copy : copies)
+        merged.copies.push_back(untouched(copy, false));
+    // The history as it is now, the copies of it merged, tells which summaries are filed.
+    const auto bytes = history_bytes(history_path_);
+    auto dated = bytes.ok() ? dated_summaries(bytes.value())
+                            : Result<DatedSummaries>(Failure{bytes.error()});
+    if (!dated.ok()) {
+        for (std::size_t i = first; i < merged.copies.size(); ++i) {
+            merged.copies[i].outcome = CopyMerge::Outcome::not_written;
+            merged.copies[i].reason =
+                "the history, which tells the completed tasks already filed, cannot be read: " +
+                dated.error();
+        }
+        return;
+    }
+    const std::set<std::string> filed = every_summary(dated.value());
+
+    SavedState next = state;
+    for (std::size_t i = first; i < merged.copies.size(); ++i) {
+        CopyMerge& entry = merged.copies[i];
+        const auto theirs = read_saved_state_copy(entry.path);
+        if (!theirs.ok()) {
+            entry.outcome = CopyMerge::Outcome::unreadable;
+            entry.reason = theirs.error();
+            continue;
+        }
+        std::vector<Task> seen;
+        for (const Task& task : theirs.value().to_do_list) {
+            seen.push_back(task);
+            if (count_of(seen, task) <= count_of(next.to_do_list, task))
+                continue;
+            if (next.to_do_list.size() >= queue_capacity) {
+                entry.outcome = CopyMerge::Outcome::not_all_fit;
+                continue;
+            }
+            next.to_do_list.push_back(task);
+            merged.tasks_added.push_back(task);
+            ++entry.tasks_added;
+        }
+        for (const std::string& summary : theirs.value().completed_tasks) {
+            const auto& completed = next.completed_tasks;
+            if (filed.count(summary) ||
+                std::find(completed.begin(), completed.end(), summary) != completed.end())
+                continue;
+            next.completed_tasks.push_back(summary);
+            merged.completed_added.push_back(summary);
+            ++entry.completed_added;
+        }
+    }
+    if (merged.tasks_added.empty() && merged.completed_added.empty())
+        return;
+    Saved saved = save(next);
+    merged.notices = std::move(saved.notices);
+    if (saved.result.ok())
+        return;
+    merged.tasks_added.clear();
+    merged.completed_added.clear();
+    for (std::size_t i = first; i < merged.copies.size(); ++i) {
+        CopyMerge& entry = merged.copies[i];
+        if (entry.tasks_added + entry.completed_added == 0)
+            continue;
+        entry.outcome = CopyMerge::Outcome::not_written;
+        entry.reason = "the saved tasks cannot be written: " + saved.result.error();
+        entry.tasks_added = entry.completed_added = 0;
+    }
+}
+
+// A copy goes only when the files, as read back from the disk now, hold everything it holds
+// now: what a merge wrote, or what an earlier merge cut short by a crash wrote.
+void TaskFiles::remove_merged_copies(Merged& merged) {
+    const auto bytes = history_bytes(history_path_);
+    const auto history = bytes.ok() ? dated_summaries(bytes.value())
+                                    : Result<DatedSummaries>(Failure{bytes.error()});
+    const auto saved_file = read_file(saved_state_path_);
+    const auto saved = !saved_file.ok()            ? Result<SavedState>(Failure{saved_file.error()})
+                       : saved_file.value().exists ? SavedState::read(saved_file.value().bytes)
+                                                   : Result<SavedState>(SavedState{});
+    for (CopyMerge& entry : merged.copies) {
+        // Gone already: the sync tool removed it, the other computer having merged it.
+        if (entry.outcome != CopyMerge::Outcome::merged || !QFileInfo::exists(entry.path))
+            continue;
+        bool held = false;
+        if (entry.of_history) {
+            const auto theirs = read_history_copy(entry.path);
+            held = history.ok() && theirs.ok();
+            if (held) {
+                const Counts ours = counts_of(history.value());
+                for (const auto& [date, summaries] : counts_of(theirs.value())) {
+                    const auto at = ours.find(date);
+                    for (const auto& [summary, count] : summaries)
+                        held = held && at != ours.end() && at->second.count(summary) &&
+                               at->second.at(summary) >= count;
+                }
+            }
+        } else {
+            const auto theirs = read_saved_state_copy(entry.path);
+            held = history.ok() && saved.ok() && theirs.ok();
+            if (held) {
+                const std::set<std::string> filed = every_summary(history.value());
+                const auto& queue = saved.value().to_do_list;
+                const auto& completed = saved.value().completed_tasks;
+                for (const Task& task : theirs.value().to_do_list)
+                    held =
+                        held && count_of(theirs.value().to_do_list, task) <= count_of(queue, task);
+                for (const std::string& summary : theirs.value().completed_tasks)
+                    held = held &&
+                           (filed.count(summary) || std::find(completed.begin(), completed.end(),
+                                                              summary) != completed.end());
+            }
+        }
+        if (!held) {
+            entry.outcome = CopyMerge::Outcome::not_written;
+            entry.reason = "the files do not hold all of it";
+            continue;
+        }
+        if (auto removed = remove_file(entry.path); !removed.ok()) {
+            entry.outcome = CopyMerge::Outcome::not_removed;
+            entry.reason = removed.error();
+        }
+    }
+}

@@ -1,0 +1,586 @@
+// The copies sync tools leave beside the two files when both computers changed one between
+// two syncs, merged by the file service without a window: which names are copies, what a
+// copy adds to the history and to the saved state, that a copy goes only once the files hold
+// everything in it, and that merging again after a crash adds nothing. Through links into a
+// synced folder too, in another folder and on another file system. What the user reads of the
+// outcomes is the window's, tested in tests/app.
+#include "storage/conflict_copies.h"
+#include "storage/file_io.h"
+#include "storage/saved_state.h"
+#include "storage/task_files.h"
+#include "tests/support/files.h"
+#include "tests/support/home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <cstring>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Each removal of a copy, seen from inside (the link step routes unlink here, -Wl,--wrap):
+// what the two files held at that instant.
+struct Removal {
+    std::string path;
+    std::optional<std::string> history;
+    std::optional<std::string> saved_state;
+};
+bool watching = false;
+QString watched_history, watched_saved_state;
+std::vector<Removal> removals;
+
+} // namespace
+
+extern "C" {
+int __real_unlink(const char* path);
+int __wrap_unlink(const char* path) {
+    if (watching && std::strstr(path, "conflict"))
+        removals.push_back({path, read_bytes(watched_history), read_bytes(watched_saved_state)});
+    return __real_unlink(path);
+}
+}
+
+namespace {
+
+using Outcome = CopyMerge::Outcome;
+using Bytes = std::optional<std::string>;
+
+const std::size_t capacity = 20;
+
+TaskFiles files_at(const TestHome& home) {
+    return TaskFiles(home.saved_state_path(), home.history_path(), home.wrap_up_record_path(),
+                     [] { return QStringLiteral("20261215-090000"); });
+}
+
+Task task(const char* to_do) { return Task{to_do, "", 5}; }
+
+std::string state_bytes(std::vector<Task> queue, std::vector<std::string> completed = {}) {
+    return SavedState{std::move(queue), std::move(completed)}.write();
+}
+
+SavedState saved_at(const QString& path) {
+    const Bytes bytes = read_bytes(path);
+    if (!bytes)
+        return {};
+    auto state = SavedState::read(*bytes);
+    return state.ok() ? state.value() : SavedState{{task("<unreadable>")}, {}};
+}
+
+// A tmpfs other than the temporary folder's file system, or nothing.
+QString other_file_system() {
+    struct stat tmp{}, shm{};
+    if (::stat(QDir::tempPath().toLocal8Bit().constData(), &tmp) != 0 ||
+        ::stat("/dev/shm", &shm) != 0 || tmp.st_dev == shm.st_dev ||
+        !QFileInfo("/dev/shm").isWritable())
+        return {};
+    return QStringLiteral("/dev/shm");
+}
+
+} // namespace
+
+class TestMergeCopies : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Each tool's way of naming its copy, of either file: merged into that file and removed.
+    void each_tool_s_copy_is_merged_data() {
+        QTest::addColumn<QString>("copy");
+        QTest::addColumn<bool>("of_history");
+        QTest::newRow("Syncthing, history")
+            << "task_history.sync-conflict-20261215-184500-ABCDEF1.json" << true;
+        QTest::newRow("Syncthing, saved state")
+            << "todo_data.sync-conflict-20261215-184500-7Q2XZ4M.json" << false;
+        QTest::newRow("Nextcloud")
+            << "task_history (conflicted copy 2026-12-15 184500).json" << true;
+        QTest::newRow("Nextcloud with the user's name")
+            << "todo_data (conflicted copy alice 2026-12-15 184500).json" << false;
+        QTest::newRow("older ownCloud") << "task_history_conflict-20261215-184500.json" << true;
+        QTest::newRow("Dropbox") << "task_history (Alice's conflicted copy 2026-12-15).json"
+                                 << true;
+        QTest::newRow("Dropbox, a second one")
+            << "todo_data (Alice Smith's conflicted copy 2026-12-15) (1).json" << false;
+        QTest::newRow("Dropbox, typographic apostrophe")
+            << QString::fromUtf8("task_history (Bob\u2019s conflicted copy 2026-12-15).json")
+            << true;
+        QTest::newRow("KELVOTH") << "todo_data.json.changed-elsewhere-20261215-184500" << false;
+        QTest::newRow("KELVOTH, a second in the same second")
+            << "todo_data.json.changed-elsewhere-20261215-184500-2" << false;
+    }
+    void each_tool_s_copy_is_merged() {
+        QFETCH(QString, copy);
+        QFETCH(bool, of_history);
+        TestHome home;
+        home.write_history(R"({"2026-12-14": ["ours"]})");
+        home.write_saved_state(state_bytes({task("Ours")}));
+        const QString copy_path = QDir(home.path()).filePath(copy);
+        write_bytes(copy_path, of_history ? R"({"2026-12-15": ["theirs"]})"
+                                          : state_bytes({task("Theirs")}, {"done there"}));
+        TaskFiles files = files_at(home);
+        const SavedState state = files.load().state;
+        const TaskFiles::Merged merged = files.merge_copies(state, capacity);
+
+        QCOMPARE(merged.copies.size(), std::size_t{1});
+        QCOMPARE(merged.copies[0].path, copy_path);
+        QVERIFY(merged.copies[0].outcome == Outcome::merged);
+        QVERIFY(!QFileInfo::exists(copy_path));
+        if (of_history) {
+            QCOMPARE(merged.copies[0].summaries_filed, std::size_t{1});
+            QCOMPARE(home.history(),
+                     Bytes(R"({"2026-12-14": ["ours"], "2026-12-15": ["theirs"]})"));
+            QVERIFY(merged.tasks_added.empty());
+        } else {
+            QCOMPARE(merged.copies[0].tasks_added, std::size_t{1});
+            QCOMPARE(merged.copies[0].completed_added, std::size_t{1});
+            QCOMPARE(merged.tasks_added, std::vector<Task>{task("Theirs")});
+            QCOMPARE(merged.completed_added, std::vector<std::string>{"done there"});
+            QCOMPARE(home.saved_state(),
+                     Bytes(state_bytes({task("Ours"), task("Theirs")}, {"done there"})));
+        }
+    }
+
+    // Names much like a copy's, and a link named as one: nothing is merged, nothing touched.
+    void other_files_are_never_taken_for_copies_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a backup") << "task_history.json.bak";
+        QTest::newRow("another file's copy") << "notes.sync-conflict-20261215-184500-ABCDEF1.json";
+        QTest::newRow("a device id too short")
+            << "task_history.sync-conflict-20261215-184500-ABCDEF.json";
+        QTest::newRow("lower-case device id")
+            << "task_history.sync-conflict-20261215-184500-abcdef1.json";
+        QTest::newRow("a sync tool's file in progress")
+            << "task_history.sync-conflict-20261215-184500-ABCDEF1.json.tmp";
+        QTest::newRow("another extension")
+            << "task_history.sync-conflict-20261215-184500-ABCDEF1.txt";
+        QTest::newRow("no date") << "task_history (conflicted copy).json";
+        QTest::newRow("a name before the stem")
+            << "old task_history (conflicted copy 2026-12-15 184500).json";
+        QTest::newRow("an older client's without time") << "task_history_conflict-20261215.json";
+        QTest::newRow("Dropbox without whose") << "task_history (conflicted copy 2026-12-15).json";
+        QTest::newRow("kept unreadable") << "todo_data.json.unreadable-20261215-184500";
+        QTest::newRow("changed elsewhere, stamp cut")
+            << "todo_data.json.changed-elsewhere-20261215";
+        QTest::newRow("a save's old version") << ".task_history.json.kelvoth-old";
+        QTest::newRow("a link named as a copy")
+            << "link:task_history.sync-conflict-20261215-184500-ABCDEF1.json";
+    }
+    void other_files_are_never_taken_for_copies() {
+        QFETCH(QString, name);
+        TestHome home;
+        const std::string history = R"({"2026-12-14": ["ours"]})";
+        home.write_history(history);
+        const std::string theirs = R"({"2026-12-15": ["theirs"]})";
+        QString path;
+        if (name.startsWith("link:")) {
+            // A link into a folder elsewhere: a copy there is not this file's.
+            QTemporaryDir elsewhere;
+            write_bytes(elsewhere.filePath("target.json"), theirs);
+            path = QDir(home.path()).filePath(name.mid(5));
+            QVERIFY(QFile::link(elsewhere.filePath("target.json"), path));
+            elsewhere.setAutoRemove(false);
+        } else {
+            path = QDir(home.path()).filePath(name);
+            write_bytes(path, theirs);
+        }
+        TaskFiles files = files_at(home);
+        const TaskFiles::Merged merged = files.merge_copies(files.load().state, capacity);
+        QVERIFY(merged.copies.empty());
+        QCOMPARE(home.history(), Bytes(history));
+        QVERIFY(QFileInfo(path).isSymLink() || QFileInfo::exists(path));
+        QCOMPARE(read_bytes(path), Bytes(theirs));
+        if (QFileInfo(path).isSymLink())
+            QDir(QFileInfo(QFileInfo(path).symLinkTarget()).path()).removeRecursively();
+    }
+
+    // The union of two histories that only grew: each summary under its date as many times as
+    // the file that holds it most often, a new date among the others by date; nothing else
+    // changes. Merging the same copy once more adds nothing.
+    void the_history_becomes_the_union_data() {
+        QTest::addColumn<Bytes>("history");
+        QTest::addColumn<std::string>("copy");
+        QTest::addColumn<std::string>("merged");
+        QTest::addColumn<int>("added");
+        QTest::newRow("both filed a day apart")
+            << Bytes(json("{'2026-12-14': ['a'], '2026-12-15': ['ours']}"))
+            << json("{'2026-12-14': ['a'], '2026-12-16': ['theirs']}")
+            << json("{'2026-12-14': ['a'], '2026-12-15': ['ours'], '2026-12-16': ['theirs']}") << 1;
+        QTest::newRow("both filed the same day")
+            << Bytes(json("{'2026-12-15': ['a', 'ours']}"))
+            << json("{'2026-12-15': ['a', 'theirs']}")
+            << json("{'2026-12-15': ['a', 'ours', 'theirs']}") << 1;
+        QTest::newRow("duplicates: the larger count of each")
+            << Bytes(json("{'d': ['a', 'a', 'b']}")) << json("{'d': ['b', 'a', 'b', 'c', 'b']}")
+            << json("{'d': ['a', 'a', 'b', 'b', 'c', 'b']}") << 3;
+        QTest::newRow("the same summary under another date is another summary")
+            << Bytes(json("{'2026-12-14': ['a']}")) << json("{'2026-12-15': ['a']}")
+            << json("{'2026-12-14': ['a'], '2026-12-15': ['a']}") << 1;
+        QTest::newRow("a new date before the later ones")
+            << Bytes(json("{'2026-12-13': ['x'], '2026-12-16': ['y']}"))
+            << json("{'2026-12-14': ['z']}")
+            << json("{'2026-12-13': ['x'], '2026-12-14': ['z'], '2026-12-16': ['y']}") << 1;
+        QTest::newRow("the copy's dates out of order")
+            << Bytes(json("{'2026-12-15': ['x']}"))
+            << json("{'2026-12-20': ['w'], '2026-12-10': ['v']}")
+            << json("{'2026-12-10': ['v'], '2026-12-15': ['x'], '2026-12-20': ['w']}") << 2;
+        QTest::newRow("the history's dates out of order, kept so")
+            << Bytes(json("{'2026-12-16': ['y'], '2026-12-13': ['x']}"))
+            << json("{'2026-12-14': ['z'], '2026-12-20': ['w']}")
+            << json("{'2026-12-14': ['z'], '2026-12-16': ['y'], '2026-12-13': ['x'], "
+                    "'2026-12-20': ['w']}")
+            << 2;
+        QTest::newRow("nothing new: the history as it was")
+            << Bytes(json("{'2026-12-14': ['a', 'b'],  '2026-12-15': ['c']}"))
+            << json("{'2026-12-14': ['b']}")
+            << json("{'2026-12-14': ['a', 'b'],  '2026-12-15': ['c']}") << 0;
+        QTest::newRow("no history yet") << Bytes() << json("{'2026-12-15': ['theirs']}")
+                                        << json("{'2026-12-15': ['theirs']}") << 1;
+        QTest::newRow("other members carried through")
+            << Bytes(json("{'notes': {'k': 5}, 'd': ['a']}")) << json("{'d': ['b']}")
+            << json("{'notes': {'k': 5}, 'd': ['a', 'b']}") << 1;
+        QTest::newRow("texts that need escaping")
+            << Bytes(std::string("{\"d\": [\"a \\\"quoted\\\" \\u00e9\"]}"))
+            << std::string("{\"d\": [\"a \\\"quoted\\\" \u00e9\", \"tab\\there\"]}")
+            // The same summary however it is escaped; what was there is kept as written.
+            << std::string("{\"d\": [\"a \\\"quoted\\\" \\u00e9\", \"tab\\there\"]}") << 1;
+    }
+    void the_history_becomes_the_union() {
+        QFETCH(Bytes, history);
+        QFETCH(std::string, copy);
+        QFETCH(std::string, merged);
+        QFETCH(int, added);
+        TestHome home;
+        if (history)
+            home.write_history(*history);
+        const QString copy_path =
+            QDir(home.path()).filePath("task_history.sync-conflict-20261215-184500-ABCDEF1.json");
+        write_bytes(copy_path, copy);
+        TaskFiles files = files_at(home);
+        const TaskFiles::Merged first = files.merge_copies(files.load().state, capacity);
+        QCOMPARE(first.copies.size(), std::size_t{1});
+        QVERIFY(first.copies[0].outcome == Outcome::merged);
+        QCOMPARE(first.copies[0].summaries_filed, std::size_t(added));
+        const Bytes after = home.history();
+        if (added > 0)
+            QCOMPARE(after, Bytes(merged));
+        else
+            QCOMPARE(after, history); // not even rewritten
+        QVERIFY(!QFileInfo::exists(copy_path));
+        // The copy coming back (the other computer's sync not yet told) adds nothing.
+        write_bytes(copy_path, copy);
+        const TaskFiles::Merged again = files.merge_copies(files.load().state, capacity);
+        QCOMPARE(again.copies.size(), std::size_t{1});
+        QCOMPARE(again.copies[0].summaries_filed, std::size_t{0});
+        QCOMPARE(home.history(), after);
+        QVERIFY(!QFileInfo::exists(copy_path));
+    }
+
+    // Both files' copies at once: the history's first, so that a completed summary the other
+    // computer filed is not put back in the completed list to be filed twice.
+    void the_saved_state_takes_what_it_lacks_data() {
+        QTest::addColumn<std::vector<Task>>("queue");
+        QTest::addColumn<std::vector<std::string>>("completed");
+        QTest::addColumn<std::string>("history_copy");
+        QTest::addColumn<std::string>("copy");
+        QTest::addColumn<std::vector<Task>>("tasks_added");
+        QTest::addColumn<std::vector<std::string>>("completed_added");
+        QTest::addColumn<bool>("copy_removed");
+        using Tasks = std::vector<Task>;
+        using Texts = std::vector<std::string>;
+        QTest::newRow("tasks it lacks, at the end")
+            << Tasks{task("A"), task("B")} << Texts{} << std::string()
+            << state_bytes({task("C"), task("A"), task("D")}) << Tasks{task("C"), task("D")}
+            << Texts{} << true;
+        QTest::newRow("a task twice there, once here: once more")
+            << Tasks{task("A")} << Texts{} << std::string() << state_bytes({task("A"), task("A")})
+            << Tasks{task("A")} << Texts{} << true;
+        QTest::newRow("the same name with another target is another task")
+            << Tasks{task("A")} << Texts{} << std::string() << state_bytes({Task{"A", "", 9}})
+            << Tasks{Task{"A", "", 9}} << Texts{} << true;
+        QTest::newRow("completed: not twice, not what is filed")
+            << Tasks{} << Texts{"mine"} << std::string() << state_bytes({}, {"mine", "theirs"})
+            << Tasks{} << Texts{"theirs"} << true;
+        QTest::newRow("completed and filed by the other computer: not filed again")
+            << Tasks{} << Texts{} << json("{'2026-12-16': ['filed there']}")
+            << state_bytes({}, {"filed there", "still open"}) << Tasks{} << Texts{"still open"}
+            << true;
+        const Tasks nineteen = [] {
+            Tasks tasks;
+            for (int i = 0; i < 19; ++i)
+                tasks.push_back(task(("T" + std::to_string(i)).c_str()));
+            return tasks;
+        }();
+        QTest::newRow("a full queue: what fits, and the copy stays")
+            << nineteen << Texts{} << std::string()
+            << state_bytes({task("X"), task("Y"), task("Z")}, {"theirs"}) << Tasks{task("X")}
+            << Texts{"theirs"} << false;
+    }
+    void the_saved_state_takes_what_it_lacks() {
+        QFETCH(std::vector<Task>, queue);
+        QFETCH(std::vector<std::string>, completed);
+        QFETCH(std::string, history_copy);
+        QFETCH(std::string, copy);
+        QFETCH(std::vector<Task>, tasks_added);
+        QFETCH(std::vector<std::string>, completed_added);
+        QFETCH(bool, copy_removed);
+        TestHome home;
+        home.write_history(json("{'2026-12-15': ['mine filed']}"));
+        home.write_saved_state(state_bytes(queue, completed));
+        const QString copy_path =
+            QDir(home.path()).filePath("todo_data.sync-conflict-20261215-184500-ABCDEF1.json");
+        write_bytes(copy_path, copy);
+        if (!history_copy.empty())
+            write_bytes(QDir(home.path()).filePath("task_history_conflict-20261215-184500.json"),
+                        history_copy);
+        TaskFiles files = files_at(home);
+        const SavedState state = files.load().state;
+        const TaskFiles::Merged merged = files.merge_copies(state, capacity);
+
+        QCOMPARE(merged.tasks_added, tasks_added);
+        QCOMPARE(merged.completed_added, completed_added);
+        QVERIFY(merged.notices.empty());
+        SavedState expected = state;
+        expected.to_do_list.insert(expected.to_do_list.end(), tasks_added.begin(),
+                                   tasks_added.end());
+        expected.completed_tasks.insert(expected.completed_tasks.end(), completed_added.begin(),
+                                        completed_added.end());
+        QCOMPARE(home.saved_state(), Bytes(expected.write()));
+        QCOMPARE(QFileInfo::exists(copy_path), !copy_removed);
+        const CopyMerge& entry = merged.copies.back();
+        QCOMPARE(entry.path, copy_path);
+        QVERIFY(entry.outcome == (copy_removed ? Outcome::merged : Outcome::not_all_fit));
+        QCOMPARE(entry.tasks_added, tasks_added.size());
+        QCOMPARE(entry.completed_added, completed_added.size());
+        if (!copy_removed) {
+            QCOMPARE(read_bytes(copy_path), Bytes(copy)); // left exactly as it was
+            // Once there is room, the next merge adds the rest, and nothing twice.
+            SavedState roomier = saved_at(home.saved_state_path());
+            roomier.to_do_list.erase(roomier.to_do_list.begin(), roomier.to_do_list.begin() + 5);
+            QVERIFY(files.save(roomier).result.ok());
+            const TaskFiles::Merged rest = files.merge_copies(roomier, capacity);
+            QCOMPARE(rest.tasks_added, (std::vector<Task>{task("Y"), task("Z")}));
+            QVERIFY(rest.completed_added.empty());
+            QVERIFY(rest.copies.back().outcome == Outcome::merged);
+            QVERIFY(!QFileInfo::exists(copy_path));
+        }
+    }
+
+    // A merge cut short after the files were written and before the copies were removed: the
+    // next start adds nothing, leaves both files as they are, and removes the copies.
+    void a_crash_before_the_copies_went_leaves_nothing_to_add() {
+        TestHome home;
+        home.write_history(json("{'2026-12-15': ['ours']}"));
+        home.write_saved_state(state_bytes({task("Ours")}, {"open here"}));
+        const QString history_copy =
+            QDir(home.path()).filePath("task_history.sync-conflict-20261215-184500-ABCDEF1.json");
+        const QString state_copy =
+            QDir(home.path()).filePath("todo_data.sync-conflict-20261215-184500-ABCDEF1.json");
+        const std::string history_bytes = json("{'2026-12-16': ['theirs', 'theirs']}");
+        const std::string state_copy_bytes = state_bytes({task("Theirs")}, {"open there"});
+        write_bytes(history_copy, history_bytes);
+        write_bytes(state_copy, state_copy_bytes);
+        {
+            TaskFiles files = files_at(home);
+            const TaskFiles::Merged merged = files.merge_copies(files.load().state, capacity);
+            QCOMPARE(merged.copies.size(), std::size_t{2});
+        }
+        // What the crash left: the files merged, the copies still there.
+        write_bytes(history_copy, history_bytes);
+        write_bytes(state_copy, state_copy_bytes);
+        const Bytes history = home.history();
+        const Bytes saved = home.saved_state();
+        QCOMPARE(history,
+                 Bytes(json("{'2026-12-15': ['ours'], '2026-12-16': ['theirs', 'theirs']}")));
+
+        TaskFiles files = files_at(home);
+        const TaskFiles::Merged merged = files.merge_copies(files.load().state, capacity);
+        QCOMPARE(merged.copies.size(), std::size_t{2});
+        for (const CopyMerge& entry : merged.copies) {
+            QVERIFY(entry.outcome == Outcome::merged);
+            QCOMPARE(entry.summaries_filed + entry.tasks_added + entry.completed_added,
+                     std::size_t{0});
+        }
+        QVERIFY(merged.tasks_added.empty() && merged.completed_added.empty());
+        QCOMPARE(home.history(), history);
+        QCOMPARE(home.saved_state(), saved);
+        QVERIFY(!QFileInfo::exists(history_copy));
+        QVERIFY(!QFileInfo::exists(state_copy));
+    }
+
+    // The files are written, and synced, before a copy goes: at the instant each copy is
+    // removed, the files already hold what it added.
+    void a_copy_goes_only_after_the_files_hold_it() {
+        TestHome home;
+        home.write_history(json("{'2026-12-15': ['ours']}"));
+        home.write_saved_state(state_bytes({task("Ours")}));
+        write_bytes(QDir(home.path()).filePath("task_history_conflict-20261215-184500.json"),
+                    json("{'2026-12-16': ['theirs']}"));
+        write_bytes(QDir(home.path()).filePath("todo_data_conflict-20261215-184500.json"),
+                    state_bytes({task("Theirs")}));
+        TaskFiles files = files_at(home);
+        const SavedState state = files.load().state;
+        watched_history = home.history_path();
+        watched_saved_state = home.saved_state_path();
+        removals.clear();
+        watching = true;
+        const TaskFiles::Merged merged = files.merge_copies(state, capacity);
+        watching = false;
+        QCOMPARE(merged.copies.size(), std::size_t{2});
+        QCOMPARE(removals.size(), std::size_t{2});
+        const Bytes history(json("{'2026-12-15': ['ours'], '2026-12-16': ['theirs']}"));
+        const Bytes saved(state_bytes({task("Ours"), task("Theirs")}));
+        for (const Removal& removal : removals) {
+            QCOMPARE(removal.history, history);
+            QCOMPARE(removal.saved_state, saved);
+        }
+    }
+
+    // What cannot be merged whole is left where it is, exactly as it was, with the reason;
+    // the files are not changed by it.
+    void a_copy_that_cannot_be_merged_is_left_data() {
+        QTest::addColumn<QString>("copy");
+        QTest::addColumn<std::string>("bytes");
+        QTest::addColumn<std::string>("history");
+        QTest::addColumn<bool>("saved_state_blocked");
+        QTest::addColumn<int>("outcome");
+        const QString history_copy = "task_history.sync-conflict-20261215-184500-ABCDEF1.json";
+        const QString state_copy = "todo_data (conflicted copy 2026-12-15 184500).json";
+        const std::string good_history = json("{'2026-12-14': ['ours']}");
+        QTest::newRow("history copy not JSON")
+            << history_copy << std::string("{\"2026-12-15\": [\"cut") << good_history << false
+            << int(Outcome::unreadable);
+        QTest::newRow("history copy not an object")
+            << history_copy << json("[['theirs']]") << good_history << false
+            << int(Outcome::unreadable);
+        QTest::newRow("history copy with a number under a date")
+            << history_copy << json("{'2026-12-15': ['theirs', 7]}") << good_history << false
+            << int(Outcome::unreadable);
+        QTest::newRow("saved state copy not JSON")
+            << state_copy << std::string("binary \x01\x02") << good_history << false
+            << int(Outcome::unreadable);
+        QTest::newRow("saved state copy with minutes as text")
+            << state_copy
+            << json("{'to_do_list': [{'to_do': 'X', 'description': '', 'target_time': '5'}]}")
+            << good_history << false << int(Outcome::unreadable);
+        QTest::newRow("the history cannot be read")
+            << history_copy << json("{'2026-12-15': ['theirs']}") << std::string("{\"cut") << false
+            << int(Outcome::not_written);
+        QTest::newRow("the history holds something else under the date")
+            << history_copy << json("{'2026-12-15': ['theirs']}")
+            << json("{'2026-12-15': 'a text'}") << false << int(Outcome::not_written);
+        QTest::newRow("the saved state cannot be written")
+            << state_copy << state_bytes({task("Theirs")}) << good_history << true
+            << int(Outcome::not_written);
+    }
+    void a_copy_that_cannot_be_merged_is_left() {
+        QFETCH(QString, copy);
+        QFETCH(std::string, bytes);
+        QFETCH(std::string, history);
+        QFETCH(bool, saved_state_blocked);
+        QFETCH(int, outcome);
+        TestHome home;
+        home.write_history(history);
+        const std::string saved = state_bytes({task("Ours")});
+        home.write_saved_state(saved);
+        const QString copy_path = QDir(home.path()).filePath(copy);
+        write_bytes(copy_path, bytes);
+        TaskFiles files = files_at(home);
+        const SavedState state = files.load().state;
+        // A folder where the saved state's new copy would be written: that write fails.
+        if (saved_state_blocked)
+            QVERIFY(QDir(home.path()).mkdir(".todo_data.json.kelvoth-new"));
+        const TaskFiles::Merged merged = files.merge_copies(state, capacity);
+        QCOMPARE(merged.copies.size(), std::size_t{1});
+        QCOMPARE(int(merged.copies[0].outcome), outcome);
+        QVERIFY(!merged.copies[0].reason.empty());
+        QCOMPARE(merged.copies[0].summaries_filed + merged.copies[0].tasks_added +
+                     merged.copies[0].completed_added,
+                 std::size_t{0});
+        QVERIFY(merged.tasks_added.empty() && merged.completed_added.empty());
+        QCOMPARE(read_bytes(copy_path), Bytes(bytes));
+        QCOMPARE(home.history(), Bytes(history));
+        QCOMPARE(home.saved_state(), Bytes(saved));
+    }
+
+    // One good copy and one that cannot be read: the good one is merged and goes, the other
+    // stays; nothing to merge gives no outcome at all.
+    void each_copy_on_its_own() {
+        TestHome home;
+        home.write_history(json("{'2026-12-14': ['ours']}"));
+        const QString good =
+            QDir(home.path()).filePath("task_history (conflicted copy 2026-12-15 184500).json");
+        const QString bad =
+            QDir(home.path()).filePath("task_history_conflict-20261215-184500.json");
+        write_bytes(good, json("{'2026-12-15': ['theirs']}"));
+        write_bytes(bad, "not json");
+        TaskFiles files = files_at(home);
+        const TaskFiles::Merged merged = files.merge_copies(files.load().state, capacity);
+        QCOMPARE(merged.copies.size(), std::size_t{2});
+        QVERIFY(!QFileInfo::exists(good));
+        QVERIFY(QFileInfo::exists(bad));
+        QCOMPARE(home.history(), Bytes(json("{'2026-12-14': ['ours'], '2026-12-15': ['theirs']}")));
+        QVERIFY(QFile::remove(bad));
+        QVERIFY(files.merge_copies(files.load().state, capacity).copies.empty());
+    }
+
+    // Files linked from home into a synced folder: the copies are looked for beside the files
+    // the links lead to (named as those are), the merged files written there and the links
+    // kept; a copy-like name beside the link in home is no copy of these files.
+    void copies_beside_linked_files_data() {
+        QTest::addColumn<QString>("sync_base");
+        QTest::newRow("another folder") << QString();
+        if (!other_file_system().isEmpty())
+            QTest::newRow("another file system") << other_file_system();
+        else
+            qInfo("no tmpfs apart from the temporary folder here: another file system not tried");
+    }
+    void copies_beside_linked_files() {
+        QFETCH(QString, sync_base);
+        TestHome home;
+        const auto sync = sync_base.isEmpty()
+                              ? std::make_unique<QTemporaryDir>()
+                              : std::make_unique<QTemporaryDir>(sync_base + "/kelvoth-XXXXXX");
+        QVERIFY(sync->isValid());
+        // Named otherwise than in home: the copies carry the synced files' names.
+        const QString history_target = sync->filePath("kelvoth-history.json");
+        const QString saved_target = sync->filePath("kelvoth-tasks.json");
+        QVERIFY(QFile::link(history_target, home.history_path()));
+        QVERIFY(QFile::link(saved_target, home.saved_state_path()));
+        write_bytes(history_target, json("{'2026-12-15': ['ours']}"));
+        write_bytes(saved_target, state_bytes({task("Ours")}));
+        const QString history_copy =
+            sync->filePath("kelvoth-history.sync-conflict-20261215-184500-ABCDEF1.json");
+        const QString saved_copy =
+            sync->filePath("kelvoth-tasks.sync-conflict-20261215-184500-ABCDEF1.json");
+        write_bytes(history_copy, json("{'2026-12-16': ['theirs']}"));
+        write_bytes(saved_copy, state_bytes({task("Theirs")}));
+        const QString in_home =
+            QDir(home.path()).filePath("task_history.sync-conflict-20261215-184500-ABCDEF1.json");
+        write_bytes(in_home, json("{'2026-12-17': ['not ours']}"));
+
+        TaskFiles files = files_at(home);
+        const TaskFiles::Merged merged = files.merge_copies(files.load().state, capacity);
+        QCOMPARE(merged.copies.size(), std::size_t{2});
+        for (const CopyMerge& entry : merged.copies)
+            QVERIFY2(entry.outcome == Outcome::merged, entry.reason.c_str());
+        QCOMPARE(read_bytes(history_target),
+                 Bytes(json("{'2026-12-15': ['ours'], '2026-12-16': ['theirs']}")));
+        QCOMPARE(read_bytes(saved_target), Bytes(state_bytes({task("Ours"), task("Theirs")})));
+        QVERIFY(QFileInfo(home.history_path()).isSymLink());
+        QVERIFY(QFileInfo(home.saved_state_path()).isSymLink());
+        QCOMPARE(QDir(sync->path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"kelvoth-history.json", "kelvoth-tasks.json"}));
+        QVERIFY(QFileInfo::exists(in_home));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMergeCopies)
+#include "test_merge_copies.moc"
