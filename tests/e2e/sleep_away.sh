@@ -12,18 +12,8 @@ set -euo pipefail
 
 binary="$(realpath -- "$1")"
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/x_session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/stand_in_logind.sh"
 x_skip_without Xvfb xdotool dbus-daemon
-python=""
-for candidate in "$(command -v python3 || true)" /usr/bin/python3; do
-    if [ -n "$candidate" ] && "$candidate" -c 'import dbusmock' 2>/dev/null; then
-        python="$candidate"
-        break
-    fi
-done
-if [ -z "$python" ]; then
-    echo "SKIP: python3-dbusmock is not installed"
-    exit 77
-fi
 home="$work/home"
 mkdir -p "$home"
 
@@ -44,39 +34,10 @@ wait_for() {
     done
 }
 
-# The system bus, with the standard policy and nothing to start on it, and logind on it.
-cat >"$work/system.conf" <<EOF
-<busconfig><type>system</type><listen>unix:dir=$work</listen><auth>EXTERNAL</auth>
-<policy context="default"><allow send_destination="*" eavesdrop="true"/>
-<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>
-EOF
-dbus-daemon --config-file="$work/system.conf" --nofork --print-address=3 3>"$work/system_bus" \
-    2>"$work/system_bus.log" &
-x_wait_for_line "$work/system_bus" || fail "the system bus did not start"
-DBUS_SYSTEM_BUS_ADDRESS="$(head -n1 "$work/system_bus")"
-export DBUS_SYSTEM_BUS_ADDRESS
-"$python" -m dbusmock --system --template logind >"$work/logind.log" 2>&1 &
-
-# logind inhibitors: the locks held, one "what who mode" a line; logind sleep|wake: sends
-# PrepareForSleep(true) or (false).
-logind() {
-    "$python" - "$@" <<'PY'
-import sys
-import dbus
-
-login1 = dbus.SystemBus().get_object('org.freedesktop.login1', '/org/freedesktop/login1')
-if sys.argv[1] == 'inhibitors':
-    for what, who, _why, mode, _uid, _pid in login1.ListInhibitors(
-            dbus_interface='org.freedesktop.login1.Manager'):
-        print(what, who, mode)
-else:
-    login1.EmitSignal('org.freedesktop.login1.Manager', 'PrepareForSleep', 'b',
-                      [dbus.Boolean(sys.argv[1] == 'sleep')],
-                      dbus_interface='org.freedesktop.DBus.Mock')
-PY
-}
-logind_answers() { logind inhibitors >/dev/null 2>&1; }
-wait_for "logind to answer" 30 logind_answers
+if ! logind_start; then
+    echo "SKIP: python3-dbusmock is not installed"
+    exit 77
+fi
 lock_held() { [ "$(logind inhibitors)" == "sleep KELVOTH delay" ]; }
 no_lock() { [ -z "$(logind inhibitors)" ]; }
 
