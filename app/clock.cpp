@@ -15,3 +15,9 @@ double SystemClock::elapsed_seconds() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
+double SystemClock::awake_seconds() const {
+    // CLOCK_MONOTONIC on Linux, which stops in suspend.
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}

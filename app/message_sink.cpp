@@ -4,7 +4,10 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
+
+#include <utility>
 
 namespace {
 
@@ -29,4 +32,24 @@ void MessageBoxes::show(QWidget* parent, MessageKind kind, const QString& title,
         return;
     }
     show_box(parent, kind, title, text);
+}
+
+bool MessageBoxes::ask(QWidget* parent, const QString& title, const QString& text,
+                       const QString& keep, const QString& act) {
+    // A standard question box: screen readers announce it and read its text, and closing it
+    // gives the focus back to the widget that had it.
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QPushButton* keep_button = box.addButton(keep, QMessageBox::RejectRole);
+    QPushButton* act_button = box.addButton(act, QMessageBox::AcceptRole);
+    box.setDefaultButton(keep_button);
+    box.setEscapeButton(keep_button);
+    const QPointer<QMessageBox> outer = std::exchange(asking_, &box);
+    box.exec();
+    asking_ = outer;
+    return box.clickedButton() == act_button;
+}
+
+void MessageBoxes::reword(const QString& text) {
+    if (asking_)
+        asking_->setText(text);
 }

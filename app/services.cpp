@@ -8,12 +8,15 @@
 #include <unistd.h>
 
 Services Services::system() {
-    return {std::make_shared<SystemClock>(),
+    const auto clock = std::make_shared<SystemClock>();
+    return {clock,
             std::make_shared<SystemRandomChoice>(),
             std::make_shared<MessageBoxes>(),
             system_home_directory(),
             std::make_shared<DBusNotifier>(QStringLiteral("KELVOTH"), desktop_app_id()),
-            std::make_shared<AccessibleAnnouncer>()};
+            std::make_shared<AccessibleAnnouncer>(),
+            std::make_shared<FileDialogs>(),
+            std::make_shared<LogindSleepWatch>(clock)};
 }
 
 QString system_home_directory() {

@@ -3,6 +3,7 @@
 #include "app/announcer.h"
 #include "app/clock.h"
 #include "app/desktop/notifier.h"
+#include "app/desktop/sleep_watch.h"
 #include "app/estimates/file_chooser.h"
 #include "app/message_sink.h"
 #include "app/random_choice.h"
@@ -12,7 +13,8 @@
 #include <memory>
 
 // Everything ToDoApp takes from outside itself: time, chance, message boxes, the home
-// folder, desktop notifications, what screen readers are told and the file dialog. The
+// folder, desktop notifications, what screen readers are told, the file dialog and the
+// computer's sleeps. The
 // program uses system(); tests build their own.
 struct Services {
     std::shared_ptr<Clock> clock;
@@ -22,6 +24,7 @@ struct Services {
     std::shared_ptr<Notifier> notifier = nullptr;   // none: no notices are sent
     std::shared_ptr<Announcer> announcer = nullptr; // none: results are not announced
     std::shared_ptr<FileChooser> files = std::make_shared<FileDialogs>();
+    std::shared_ptr<SleepWatch> sleep_watch = nullptr; // none: a sleep counts as work, unasked
 
     static Services system();
 };

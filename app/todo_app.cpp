@@ -125,6 +125,8 @@ ToDoApp::ToDoApp(QWidget* root_window, Services services)
     if (services_.notifier)
         services_.notifier->on_clicked(
             [this](const QVariantMap& platform_data) { bring_to_front(root, platform_data); });
+    if (services_.sleep_watch)
+        services_.sleep_watch->on_woke([this](double seconds) { time_away(seconds); });
     name_for_assistive_technologies(*this);
     root->installEventFilter(&close_watch_);
 }
@@ -132,6 +134,10 @@ ToDoApp::ToDoApp(QWidget* root_window, Services services)
 ToDoApp::~ToDoApp() {
     if (services_.notifier)
         services_.notifier->on_clicked({}); // a click that comes later has no window to show
+    if (services_.sleep_watch) {
+        services_.sleep_watch->on_woke({});
+        services_.sleep_watch->watch(false);
+    }
 }
 
 void ToDoApp::update_datetime() {
@@ -140,12 +146,20 @@ void ToDoApp::update_datetime() {
 }
 
 void ToDoApp::update_timer() {
-    if (start_time) {
-        const double elapsed = services_.clock->elapsed_seconds() - *start_time;
-        set_ticking_text(timer_label, QString::fromStdString(elapsed_text(elapsed)));
-        notify_when_time_is_up(elapsed);
-    }
+    // Armed first: a question about time away, asked below, waits in an event loop of its
+    // own, and the timer goes on under it.
     timer_tick_->start(tick_interval_ms);
+    if (!start_time)
+        return;
+    show_elapsed();
+    if (services_.sleep_watch)
+        services_.sleep_watch->tick();
+}
+
+void ToDoApp::show_elapsed() {
+    const double elapsed = services_.clock->elapsed_seconds() - *start_time;
+    set_ticking_text(timer_label, QString::fromStdString(elapsed_text(elapsed)));
+    notify_when_time_is_up(elapsed);
 }
 
 void ToDoApp::build_widgets() {

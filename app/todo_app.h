@@ -33,7 +33,7 @@ class QWidget;
 //   app/todo_app.cpp          constructor, widgets, update_datetime, update_timer
 //   app/queue_operations.cpp  add_to_do, clear_form, load_tasks_to_queue, on_select_task,
 //                             delete_task
-//   app/work_operations.cpp   start_task, complete_task, cancel_task
+//   app/work_operations.cpp   start_task, complete_task, cancel_task, time_away
 //   app/file_operations.cpp   load_tasks, save_tasks, wrap_up, save_to_history,
 //                             show_historical_data
 class ToDoApp {
@@ -62,6 +62,8 @@ public:
     void cancel_task();
     void on_select_task();
     void update_timer();
+    // The computer slept for `seconds` while a task was active: asks whether it counts.
+    void time_away(double seconds);
 
     // State. The day's work is the model's (tasks/day.h); its fields keep their names here.
     QWidget* root;
@@ -127,6 +129,8 @@ private:
     void set_work_buttons_enabled(bool enabled);
     // "Cherrypicks left: 3", as the label under the queue says it.
     QString cherrypicks_left_text() const;
+    // The active task's time on the timer label, and the notice that follows it.
+    void show_elapsed();
     // Called by every tick of update_timer while a task is active.
     void notify_when_time_is_up(double elapsed_seconds);
     void withdraw_time_up_notice();
@@ -154,6 +158,8 @@ private:
     QTimer* timer_tick_ = nullptr;
     // The active task's target-reached notice went out; cleared by each start.
     bool time_up_notified_ = false;
+    // The run whose time away is being asked about, while the question is open.
+    std::optional<std::uint64_t> asking_about_run_;
     // Context of every connection to a lambda, so none outlives this object.
     QObject connections_;
 

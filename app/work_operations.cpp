@@ -1,10 +1,11 @@
 // ToDoApp's timed work: starting a task by cherrypick or at random, completing it,
-// cancelling it, and the desktop notice when its target time is reached. The rules are the
-// Day's (tasks/day.h).
+// cancelling it, the desktop notice when its target time is reached, and the question whether
+// time the computer slept counts. The rules are the Day's (tasks/day.h).
 #include "app/todo_app.h"
 
 #include "app/announcements.h"
 #include "app/list_box.h"
+#include "tasks/time_away.h"
 #include "tasks/time_up.h"
 
 #include <QLabel>
@@ -30,6 +31,8 @@ void ToDoApp::start_task() {
     if (started.how == StartedBy::cherrypick)
         cherrypick_label->setText(cherrypicks_left_text());
     time_up_notified_ = false;
+    if (services_.sleep_watch)
+        services_.sleep_watch->watch(true);
     remove_queue_row(started.left);
     show_current_task(active_task);
     set_work_buttons_enabled(true);
@@ -41,6 +44,8 @@ void ToDoApp::complete_task() {
         day.complete(services_.clock->elapsed_seconds());
     if (!completed)
         return;
+    if (services_.sleep_watch)
+        services_.sleep_watch->watch(false);
     completed_listbox->addItem(QString::fromStdString(completed->summary));
     show_current_task(std::nullopt);
     set_work_buttons_enabled(false);
@@ -53,6 +58,8 @@ void ToDoApp::cancel_task() {
     const std::optional<Day::Cancelled> cancelled = day.cancel();
     if (!cancelled)
         return;
+    if (services_.sleep_watch)
+        services_.sleep_watch->watch(false);
     append_queue_row(cancelled->id, cancelled->task);
     show_current_task(std::nullopt);
     set_work_buttons_enabled(false);
@@ -63,10 +70,40 @@ void ToDoApp::cancel_task() {
     announce(task_cancelled(cancelled->task));
 }
 
+// One question however many sleeps come before its answer: a sleep while it is open adds to
+// what it asks about. The answer goes to the run it was asked about; if that run is over,
+// done or cancelled meanwhile, the day ignores it.
+void ToDoApp::time_away(double seconds) {
+    const Day::Slept slept = day.slept(seconds);
+    if (!slept.ask)
+        return;
+    const QString text = QString::fromStdString(time_away_question(*active_task, slept.seconds));
+    if (asking_about_run_) {
+        if (*asking_about_run_ == slept.run)
+            services_.messages->reword(text);
+        return;
+    }
+    asking_about_run_ = slept.run;
+    const bool leave_out =
+        services_.messages->ask(root, QStringLiteral("Time Away"), text, QStringLiteral("Count It"),
+                                QStringLiteral("Leave It Out"));
+    asking_about_run_.reset();
+    day.settle_time_away(slept.run, leave_out, services_.clock->elapsed_seconds());
+    if (start_time)
+        show_elapsed(); // at once, not at the next tick
+}
+
 // One notice per start, at the first tick at or past the target. A task completed or
-// cancelled before that has no start_time, so its ticks never come here.
+// cancelled before that has no start_time, so its ticks never come here. Time away left out
+// can take the task back under its target: the notice is withdrawn, to come again when the
+// time worked reaches it. None goes out while the question about time away is open.
 void ToDoApp::notify_when_time_is_up(double elapsed_seconds) {
-    if (time_up_notified_ || !services_.notifier || !target_reached(*active_task, elapsed_seconds))
+    const bool reached = target_reached(*active_task, elapsed_seconds);
+    if (time_up_notified_ && !reached) {
+        withdraw_time_up_notice();
+        time_up_notified_ = false;
+    }
+    if (time_up_notified_ || !services_.notifier || !reached || asking_about_run_)
         return;
     time_up_notified_ = true;
     services_.notifier->notify(QString::fromStdString(time_up_summary(*active_task)),

@@ -9,13 +9,14 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 # from, a session bus with the accessibility bus a desktop has, a screen-reader client
 # (AT-SPI for Python) that also reads the screen's pixels, the screen reader Orca with
 # speech-dispatcher (its dummy output speaks nothing aloud) and pgrep to see that no other Orca
-# runs, the CJK font Chinese and Japanese desktops have, and Syncthing for two computers that
-# sync their files.
+# runs, the CJK font Chinese and Japanese desktops have, Syncthing for two computers that
+# sync their files, and a stand-in logind (python3-dbusmock) on a system bus of its own for
+# the sleep watch.
 kelvoth_install "${KELVOTH_BUILD_PACKAGES[@]}" xvfb xauth xdotool x11-utils dbus-daemon fonts-noto-cjk \
     orca speech-dispatcher procps openbox sway weston qt6-wayland libwayland-dev wayland-protocols \
-    at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-pil desktop-file-utils appstream \
-    clang-19 libclang-rt-19-dev clang-format-19 libbenchmark-dev libxcb1-dev pkg-config dpkg-dev file \
-    syncthing
+    python3-dbusmock at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-pil desktop-file-utils \
+    appstream clang-19 libclang-rt-19-dev clang-format-19 libbenchmark-dev libxcb1-dev pkg-config \
+    dpkg-dev file syncthing
 
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$KELVOTH_ROOT/tests/lsan.supp:print_suppressions=0"

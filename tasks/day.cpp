@@ -3,6 +3,7 @@
 #include "tasks/completion.h"
 #include "tasks/minutes.h"
 
+#include <algorithm>
 #include <utility>
 
 std::size_t character_count(std::string_view utf8) {
@@ -69,6 +70,8 @@ Day::Started Day::start(const std::optional<Task>& selected,
     }
     active_task = to_do_list[*position];
     start_time = now;
+    ++runs_;
+    time_away_ = 0;
     // Equal entries are interchangeable; the first of them leaves.
     const std::size_t leaving = to_do_list.first_equal(*active_task).value_or(*position);
     started.left = to_do_list.entry(leaving).id;
@@ -84,6 +87,7 @@ std::optional<Day::Completed> Day::complete(double now) {
     completed.summary = completion_summary(*active_task, completed.seconds_spent);
     completed.task = *std::exchange(active_task, std::nullopt);
     start_time.reset();
+    time_away_ = 0;
     completed_tasks.push_back(completed.summary);
     return completed;
 }
@@ -95,8 +99,29 @@ std::optional<Day::Cancelled> Day::cancel() {
     Cancelled cancelled;
     cancelled.task = *std::exchange(active_task, std::nullopt);
     start_time.reset();
+    time_away_ = 0;
     cancelled.id = to_do_list.append(cancelled.task);
     return cancelled;
+}
+
+Day::Slept Day::slept(double seconds) {
+    if (!active_task || !(seconds > 0))
+        return {};
+    time_away_ += seconds;
+    Slept slept{true, time_away_, runs_};
+    if (time_away_ < min_time_away_seconds) {
+        slept.ask = false;
+        time_away_ = 0;
+    }
+    return slept;
+}
+
+void Day::settle_time_away(std::uint64_t run, bool leave_out, double now) {
+    if (!active_task || !start_time || run != runs_)
+        return;
+    if (leave_out)
+        start_time = std::max(*start_time, std::min(*start_time + time_away_, now));
+    time_away_ = 0;
 }
 
 std::vector<Task> Day::saved_tasks() const {

@@ -4,6 +4,7 @@
 #include "tasks/task_queue.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@ public:
     // million characters: a third of a second for each paint of the queue, a minute to open
     // the history).
     static constexpr std::size_t max_text_characters = 32767;
+    // The shortest time away the user is asked about; a shorter sleep counts as work unasked.
+    static constexpr double min_time_away_seconds = 60;
 
     TaskQueue to_do_list;
     std::vector<std::string> completed_tasks;
@@ -77,11 +80,28 @@ public:
     };
     std::optional<Cancelled> cancel();
 
+    struct Slept {
+        bool ask = false;      // the sleeps not yet settled come to a minute or more
+        double seconds = 0;    // ... added up
+        std::uint64_t run = 0; // the start of the task they fell in
+    };
+    // The computer slept for `seconds` while the active task ran. It counts as work until the
+    // user leaves it out. Sleeps add up until settled, so that one question covers them all;
+    // a total under a minute is settled at once, counted. Nothing while no task is active.
+    Slept slept(double seconds);
+    // The user's answer about the sleeps in `run`: left out, they come off the active task's
+    // time (its start moves later, never past `now`), so the timer, the target and complete()
+    // all go by the shorter time; counted, they stay. An answer about a run that has ended,
+    // done or cancelled, changes nothing.
+    void settle_time_away(std::uint64_t run, bool leave_out, double now);
+
     // The queue as a save writes it: with the active task where "Cancel Task" would put it, at
     // the end, so that a crash while working leaves the same file as closing the window does.
     std::vector<Task> saved_tasks() const;
 
 private:
+    std::uint64_t runs_ = 0; // starts so far: tells an answer about an ended run
+    double time_away_ = 0;   // the active run's sleeps not yet settled
     std::optional<std::size_t> cherrypick_position(const std::optional<Task>& selected) const;
 };
 

@@ -7,9 +7,10 @@
 #
 # The day: Tab through every widget Tab reaches (each is named), a minutes field that is not a
 # number (the box, then the focus back in that field), "Add to Queue!", "Start Working", the
-# arrow keys in the queue (each row with its position), a cherrypick with "Start Task", the
-# current-task line, "DONE!!!" (the minutes, then the focus on "Start Task"), the completed
-# list, "Wrap up for today", and "Historical data" read from its top line by line.
+# arrow keys in the queue (each row with its position), a cherrypick with "Start Task", a
+# minute's sleep (the question on waking, then the focus back where it was), the current-task
+# line, "DONE!!!" (the minutes, then the focus on "Start Task"), the completed list, "Wrap up
+# for today", and "Historical data" read from its top line by line.
 #
 # Usage: orca_kelvoth.sh PATH_TO_KELVOTH
 # Exit 77 (skipped) when a tool it needs is not installed, or when another Orca runs as this
@@ -34,6 +35,7 @@ flock -w 240 9 || skip "another run of this test held the Orca lock for four min
 ! pgrep -u "$(id -u)" -x orca >/dev/null || skip "another Orca runs as this user"
 
 source "$here/../../scripts/x_session.sh"
+source "$here/stand_in_logind.sh"
 orca_pid=""
 wm_pid=""
 orca_end() {
@@ -132,6 +134,10 @@ orca_pid=$!
 hear "that it started" 'Screen reader on'
 echo "Orca $(orca --version 2>/dev/null | head -n1 | grep -oE '[0-9]+(\.[0-9]+)*' | head -n1)"
 
+# logind's stand-in for the program alone, where python3-dbusmock is installed; without it
+# the sleep below is left out.
+sleep_watched=""
+if logind_start; then sleep_watched=1; fi
 x_start_kelvoth "$binary" "$home"
 hear "the main window" 'KELVOTH - To-Do List App'
 
@@ -190,6 +196,18 @@ press Tab
 hear '"Start Task"' 'Start Task'
 press space
 hear 'the task started' 'Started Bravo, your cherrypick\. 2 cherrypicks left\.'
+
+# The computer sleeps a minute while Bravo runs: on waking the question is read, Escape counts
+# the time, and the focus is back on "Start Task".
+if [ -n "$sleep_watched" ]; then
+    logind sleep
+    sleep 61
+    logind wake
+    hear 'the question about the time away' 'Time Away' \
+        'The computer slept for 1 minute while "Bravo" was running\. Count that time as work on it\?'
+    press Escape
+    hear '"Start Task" again' "Start Task$button"
+fi
 
 tab_reaches 'Delete Task'
 press Tab

@@ -57,10 +57,13 @@ QWidget* open_history(AppUnderTest& app) {
     return nullptr;
 }
 
-AppUnderTest::AppUnderTest(const TestHome& home, std::shared_ptr<Notifier> other_notifier) {
+AppUnderTest::AppUnderTest(const TestHome& home, std::shared_ptr<Notifier> other_notifier,
+                           const SleepWatchMaker& other_sleep_watch) {
     std::shared_ptr<Notifier> used = other_notifier ? std::move(other_notifier) : notifier;
-    app = std::make_unique<ToDoApp>(window.get(), Services{clock, random, messages, home.path(),
-                                                           std::move(used), announcer, files});
+    std::shared_ptr<SleepWatch> watch = other_sleep_watch ? other_sleep_watch(clock) : sleep_watch;
+    app = std::make_unique<ToDoApp>(window.get(),
+                                    Services{clock, random, messages, home.path(), std::move(used),
+                                             announcer, files, std::move(watch)});
 }
 
 AppUnderTest::~AppUnderTest() {

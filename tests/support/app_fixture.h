@@ -8,12 +8,14 @@
 #include <QHash>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 // A ToDoApp on a temporary home folder (tests/support/home.h) with a fake clock, scripted
-// random picks, recorded message boxes, notices and announcements, and scripted file dialogs.
+// random picks, recorded message boxes, notices and announcements, scripted file dialogs and
+// a sleep watch woken by hand.
 //
 //   TestHome home;
 //   home.write_saved_state(R"({"to_do_list": []})");
@@ -24,8 +26,11 @@ class QPlainTextEdit;
 
 class AppUnderTest {
 public:
-    // other_notifier, when given, stands in place of the recorder.
-    explicit AppUnderTest(const TestHome& home, std::shared_ptr<Notifier> other_notifier = nullptr);
+    // other_notifier, when given, stands in place of the recorder; other_sleep_watch, when
+    // given, makes the watch that stands in place of the scripted one, on the fake clock.
+    using SleepWatchMaker = std::function<std::shared_ptr<SleepWatch>(std::shared_ptr<Clock>)>;
+    explicit AppUnderTest(const TestHome& home, std::shared_ptr<Notifier> other_notifier = nullptr,
+                          const SleepWatchMaker& other_sleep_watch = nullptr);
     ~AppUnderTest();
 
     ToDoApp* operator->() { return app.get(); }
@@ -43,6 +48,7 @@ public:
     std::shared_ptr<RecordingNotifier> notifier = std::make_shared<RecordingNotifier>();
     std::shared_ptr<RecordingAnnouncer> announcer = std::make_shared<RecordingAnnouncer>();
     std::shared_ptr<ScriptedFileChooser> files = std::make_shared<ScriptedFileChooser>();
+    std::shared_ptr<ScriptedSleepWatch> sleep_watch = std::make_shared<ScriptedSleepWatch>();
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     std::unique_ptr<ToDoApp> app;
 };

@@ -2,10 +2,18 @@
 
 #include <QtGlobal>
 
+#include <utility>
+
 FakeClock::FakeClock(QDateTime start)
     : now_(std::move(start)) {}
 
 void FakeClock::advance(double seconds) {
+    now_ = now_.addMSecs(static_cast<qint64>(seconds * 1000.0));
+    elapsed_ += seconds;
+    awake_ += seconds;
+}
+
+void FakeClock::sleep(double seconds) {
     now_ = now_.addMSecs(static_cast<qint64>(seconds * 1000.0));
     elapsed_ += seconds;
 }
@@ -23,6 +31,25 @@ std::size_t FakeRandomChoice::pick(std::size_t count) {
 void RecordingMessages::show(QWidget*, MessageKind kind, const QString& title,
                              const QString& text) {
     boxes.push_back({kind, title, text});
+}
+
+bool RecordingMessages::ask(QWidget*, const QString& title, const QString& text,
+                            const QString& keep, const QString& act) {
+    questions.push_back({title, text, keep, act, {}});
+    asking_ = true;
+    if (while_asking)
+        std::exchange(while_asking, nullptr)();
+    asking_ = false;
+    if (answers_.empty())
+        return false;
+    const bool answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+}
+
+void RecordingMessages::reword(const QString& text) {
+    if (asking_)
+        questions.back().rewordings << text;
 }
 
 std::optional<QString> ScriptedFileChooser::save_path(QWidget*, const QString& title,

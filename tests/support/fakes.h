@@ -3,6 +3,7 @@
 #include "app/announcer.h"
 #include "app/clock.h"
 #include "app/desktop/notifier.h"
+#include "app/desktop/sleep_watch.h"
 #include "app/estimates/file_chooser.h"
 #include "app/message_sink.h"
 #include "app/random_choice.h"
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,14 +25,19 @@ public:
 
     QDateTime local_now() const override { return now_; }
     double elapsed_seconds() const override { return elapsed_; }
+    double awake_seconds() const override { return awake_; }
 
     void advance(double seconds);
+    // "The machine slept for `seconds`": the calendar and the elapsed-time clock move on,
+    // the awake clock does not.
+    void sleep(double seconds);
     // Moves the calendar only, as a user or a time sync setting the clock would.
     void set_calendar(const QDateTime& local_time) { now_ = local_time; }
 
 private:
     QDateTime now_;
     double elapsed_ = 1000.0;
+    double awake_ = 500.0; // unlike elapsed_: the two clocks never read alike
 };
 
 // Random picks scripted by the test: queue_pick(2) makes the next pick entry 2. With no
@@ -59,6 +66,29 @@ public:
               const QString& text) override;
 
     std::vector<Box> boxes;
+
+    // Questions are recorded apart from the boxes, each with its buttons and the texts it was
+    // reworded to while open. queue_answer(true) makes the next answer `act`; with none queued
+    // the answer is `keep`, as Escape gives. while_asking runs while a question is open, as
+    // events do under the real box.
+    struct Question {
+        QString title;
+        QString text;
+        QString keep;
+        QString act;
+        QStringList rewordings;
+    };
+    bool ask(QWidget* parent, const QString& title, const QString& text, const QString& keep,
+             const QString& act) override;
+    void reword(const QString& text) override;
+    void queue_answer(bool act) { answers_.push_back(act); }
+
+    std::vector<Question> questions;
+    std::function<void()> while_asking;
+
+private:
+    std::deque<bool> answers_;
+    bool asking_ = false;
 };
 
 // Records desktop notices instead of sending them.
@@ -78,6 +108,18 @@ public:
 
     std::vector<Notice> notices;
     int withdrawals = 0;
+};
+
+// Stands in for the sleep watch: wake(seconds) is "the computer slept that long and woke".
+// Whether it is watching, and the ticks it got, are recorded.
+class ScriptedSleepWatch final : public SleepWatch {
+public:
+    void watch(bool active) override { watching = active; }
+    void tick() override { ++ticks; }
+    void wake(double seconds) { woke(seconds); }
+
+    bool watching = false;
+    int ticks = 0;
 };
 
 // Records what screen readers would be told instead of telling them.
