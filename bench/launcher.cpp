@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 
@@ -154,9 +155,14 @@ void serve_one(const Launcher::Request& request) {
 }
 
 [[noreturn]] void serve(int requests) {
-    Launcher::Request request;
-    while (receive_request(requests, request))
-        serve_one(request);
+    for (;;) {
+        // A request of its own each time, on the heap: GCC 14's optimiser mistakes a reused
+        // one on the stack for memory freed that was never allocated.
+        const auto request = std::make_unique<Launcher::Request>();
+        if (!receive_request(requests, *request))
+            break;
+        serve_one(*request);
+    }
     _exit(0);
 }
 

@@ -29,7 +29,7 @@ void append_quoted(std::string& out, std::string_view field) {
 std::string as_text_cell(std::string_view field) {
     if (!field.empty() &&
         std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos)
-        return "'" + std::string(field);
+        return std::string(1, '\'').append(field);
     return std::string(field);
 }
 

@@ -315,7 +315,7 @@ private slots:
         const Tasks nineteen = [] {
             Tasks tasks;
             for (int i = 0; i < 19; ++i)
-                tasks.push_back(task(("T" + std::to_string(i)).c_str()));
+                tasks.push_back(task((std::string("T") + std::to_string(i)).c_str()));
             return tasks;
         }();
         QTest::newRow("a full queue: what fits, and the copy stays")

@@ -153,7 +153,9 @@ int main(int argc, char* argv[]) {
         // task is added only to an empty queue: a kill between an add and its "DONE!!!" leaves
         // one more task behind, and adding every time would fill the queue.
         if (day.to_do_list.empty()) {
-            const Day::Added added = day.add("T" + std::to_string(number), "killed at random", "1");
+            std::string name = "T";
+            name += std::to_string(number);
+            const Day::Added added = day.add(std::move(name), "killed at random", "1");
             if (added.refusal == Day::Added::Refusal::none)
                 save();
             else

@@ -8,7 +8,7 @@
 namespace {
 
 std::string summary(qint64 target, const QString& actual) {
-    return "Task - notes Target: " + std::to_string(target) +
+    return std::string("Task - notes Target: ") + std::to_string(target) +
            " mins, Actual: " + actual.toStdString() + " mins";
 }
 
