@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHash>
@@ -198,6 +199,12 @@ void ListBox::focusInEvent(QFocusEvent* event) {
         selectionModel()->setCurrentIndex(current_while_unfocused_, QItemSelectionModel::NoUpdate);
     current_while_unfocused_ = QPersistentModelIndex();
     QListWidget::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    const bool by_keyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                             reason == Qt::ShortcutFocusReason;
+    if (selects_on_keyboard_focus_ && by_keyboard && currentIndex().isValid() &&
+        !selectionModel()->hasSelection())
+        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
     // Qt tells assistive technologies that the list got the focus only after this event, and
     // says nothing of its current row: a screen reader would say the list's name and size but
     // not which row the arrow keys start from. Once Qt has spoken for the list, the row gets

@@ -218,6 +218,9 @@ void ToDoApp::build_queue_column() {
     auto* queue_stack = tight(new QVBoxLayout(queue_frame));
 
     to_do_listbox = new ListBox(40, 20, queue_frame);
+    // Only the queue: the completed list selecting as Tab passed through it would take the
+    // queue's selection away through the shared selection.
+    to_do_listbox->set_selects_on_keyboard_focus(true);
     place_in_stack(queue_stack, to_do_listbox);
 
     button_frame = make_frame(queue_frame);

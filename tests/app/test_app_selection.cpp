@@ -152,6 +152,78 @@ private slots:
         QCOMPARE(app->selected_task, std::nullopt);
     }
 
+    // Tab or Shift+Tab into the queue selects the row a screen reader then names, so that
+    // "Start Task" starts that row as a cherrypick and "Delete Task" removes it. The random
+    // draw is scripted to a different row, so a start that is not the cherrypick shows.
+    void keyboard_focus_selects_the_queue_row_it_lands_on_data() {
+        QTest::addColumn<bool>("backwards");
+        QTest::addColumn<bool>("delete_it");
+        QTest::newRow("Tab from Start Working, then Start Task") << false << false;
+        QTest::newRow("Shift+Tab from Start Task, then Start Task") << true << false;
+        QTest::newRow("Shift+Tab from Start Task, then Delete Task") << true << true;
+    }
+    void keyboard_focus_selects_the_queue_row_it_lands_on() {
+        QFETCH(bool, backwards);
+        QFETCH(bool, delete_it);
+        TestHome home;
+        AppUnderTest app(home);
+        app->root->show();
+        QVERIFY(QTest::qWaitForWindowActive(app->root));
+        app.add("Alpha", "first", "5");
+        app.add("Bravo", "second", "10");
+        app.add("Charlie", "third", "15");
+        app.random->queue_pick(2);
+        const int cherrypicks = app->cherrypick_count;
+
+        QWidget* from =
+            backwards ? static_cast<QWidget*>(app->start_button) : app->start_working_button;
+        from->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(from, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QVERIFY(app->to_do_listbox->hasFocus());
+        QCOMPARE(app->to_do_listbox->selected_row(), 0);
+        QCOMPARE(app->selected_task, std::optional<Task>(Task{"Alpha", "first", 5}));
+
+        if (delete_it) {
+            app->delete_button->click();
+            QCOMPARE(app.messages->boxes.size(), 0u);
+            QCOMPARE(queue_lines(*app.app), app->to_do_listbox->rows());
+            QCOMPARE(app->to_do_list.size(), 2u);
+            QCOMPARE(app->to_do_list[0].to_do, std::string("Bravo"));
+            return;
+        }
+        app->start_button->click();
+        QCOMPARE(app->active_task, std::optional<Task>(Task{"Alpha", "first", 5}));
+        QCOMPARE(app->cherrypick_count, cherrypicks - 1);
+    }
+
+    // A click focuses and selects as before; focus from a click that misses the rows, or given
+    // by the program, selects nothing. The other lists never select on focus: the completed
+    // list, passed through by Tab, leaves the queue's row selected.
+    void focus_that_is_not_the_keyboard_s_selects_nothing() {
+        TestHome home;
+        AppUnderTest app(home);
+        app->root->show();
+        QVERIFY(QTest::qWaitForWindowActive(app->root));
+        app.add("Alpha", "first", "5");
+        app.add("Bravo", "second", "10");
+
+        app->to_do_listbox->setFocus(Qt::MouseFocusReason);
+        QVERIFY(app->to_do_listbox->hasFocus());
+        QCOMPARE(app->to_do_listbox->selected_row(), -1);
+        app->to_do_entry->setFocus(Qt::OtherFocusReason);
+        app->to_do_listbox->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(app->to_do_listbox->selected_row(), -1);
+        QCOMPARE(app->selected_task, std::nullopt);
+
+        app.select_queue_row(1);
+        app->completed_listbox->addItem("Plan - Target: 10 mins, Actual: 12 mins");
+        app->active_task_display->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(app->active_task_display, Qt::Key_Tab);
+        QVERIFY(app->completed_listbox->hasFocus());
+        QCOMPARE(app->completed_listbox->selected_row(), -1);
+        QCOMPARE(app->selected_task, std::optional<Task>(Task{"Bravo", "second", 10}));
+    }
+
     // "Start Working" redraws the list without a selected row but keeps selected_task;
     // a later selection elsewhere still empties it although no row was shown selected.
     void start_working_keeps_selected_task_until_a_selection_elsewhere() {
