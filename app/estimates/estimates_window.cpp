@@ -83,6 +83,10 @@ EstimatesWindow::EstimatesWindow(QWidget* main_window, EstimatesSetup setup)
     stack->addLayout(buttons);
     connect(export_button_, &QPushButton::clicked, this, [this] { export_csv(); });
     connect(close_button_, &QPushButton::clicked, this, &QWidget::close);
+    export_button_->setAccessibleDescription(
+        QStringLiteral("Saves every completed task with its target and actual minutes as a "
+                       "CSV file"));
+    close_button_->setAccessibleDescription(QStringLiteral("Closes the estimates"));
 }
 
 void EstimatesWindow::fit_over(const QWidget* owner) {

@@ -652,6 +652,27 @@ private slots:
         QCOMPARE(estimates_windows().size(), 1);
     }
 
+    // A screen reader says what each button does, in the main window, the history and here.
+    void every_button_says_what_it_does() {
+        TestHome home;
+        AppUnderTest app(home);
+        EstimatesWindow* estimates = open_estimates(app);
+        QVERIFY(estimates);
+        QStringList undescribed;
+        int buttons = 0;
+        for (QWidget* window :
+             {app->root, history_windows().value(0), static_cast<QWidget*>(estimates)})
+            for (QPushButton* found : window->findChildren<QPushButton*>()) {
+                ++buttons;
+                if (QAccessible::queryAccessibleInterface(found)
+                        ->text(QAccessible::Description)
+                        .isEmpty())
+                    undescribed << found->text();
+            }
+        QCOMPARE(undescribed, QStringList());
+        QVERIFY(buttons >= 12);
+    }
+
     // ---- the charts ------------------------------------------------------------------------
 
     // Week totals: 60 against 90, a week without tasks, 120 against 30, 30 against 30.
