@@ -56,7 +56,10 @@ void ToDoApp::add_to_do() {
     append_queue_row(added.id, added.task);
     clear_form();
     save_tasks();
+    // Told before the focus moves, so that a screen reader says the result first; then the
+    // keyboard is back in "To Do" for the next task.
     announce(task_added(added.task, to_do_list.size()));
+    to_do_entry->setFocus(Qt::OtherFocusReason);
 }
 
 void ToDoApp::clear_form() {

@@ -164,9 +164,10 @@ void ToDoApp::build_widgets() {
     for (QLineEdit* field : {to_do_entry, description_entry, time_entry})
         selection.add(field);
 
-    // No widget holds the keyboard focus at start: the window keeps it itself.
+    // The keyboard starts where a day starts, in "To Do"; a click on the window's background
+    // still takes the focus out of the fields, as before.
     root->setFocusPolicy(Qt::ClickFocus);
-    root->setFocus();
+    to_do_entry->setFocus(Qt::OtherFocusReason);
 }
 
 void ToDoApp::build_logo_row() {

@@ -129,6 +129,7 @@ private slots:
             QList<QLineEdit*>{app->to_do_entry, app->description_entry, app->time_entry}[field];
         entry->setText(text);
         entry->setCursorPosition(0);
+        app->add_button->setFocus(Qt::OtherFocusReason); // the add left the focus in To Do
 
         entry->setFocus(Qt::TabFocusReason);
         QVERIFY(entry->hasFocus());
