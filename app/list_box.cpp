@@ -202,9 +202,14 @@ void ListBox::focusInEvent(QFocusEvent* event) {
     const Qt::FocusReason reason = event->reason();
     const bool by_keyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
                              reason == Qt::ShortcutFocusReason;
-    if (selects_on_keyboard_focus_ && by_keyboard && currentIndex().isValid() &&
-        !selectionModel()->hasSelection())
-        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+    if (selects_on_keyboard_focus_ && by_keyboard && !selectionModel()->hasSelection()) {
+        // Qt picks the first row only on a list's first focus; once its current row was taken
+        // away (started, deleted), the list would come back with none, and nothing to hear.
+        if (!currentIndex().isValid() && count() > 0)
+            selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        if (currentIndex().isValid())
+            selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+    }
     // Qt tells assistive technologies that the list got the focus only after this event, and
     // says nothing of its current row: a screen reader would say the list's name and size but
     // not which row the arrow keys start from. Once Qt has spoken for the list, the row gets

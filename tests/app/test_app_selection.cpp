@@ -157,13 +157,18 @@ private slots:
     // "Start Task" starts that row as a cherrypick and "Delete Task" removes it. The random
     // draw is scripted to a different row, so a start that is not the cherrypick shows.
     void keyboard_focus_selects_the_queue_row_it_lands_on_data() {
+        QTest::addColumn<bool>("after_a_start");
         QTest::addColumn<bool>("backwards");
         QTest::addColumn<bool>("delete_it");
-        QTest::newRow("Tab from Start Working, then Start Task") << false << false;
-        QTest::newRow("Shift+Tab from Start Task, then Start Task") << true << false;
-        QTest::newRow("Shift+Tab from Start Task, then Delete Task") << true << true;
+        QTest::newRow("Tab from Start Working, then Start Task") << false << false << false;
+        QTest::newRow("Shift+Tab from Start Task, then Start Task") << false << true << false;
+        QTest::newRow("Shift+Tab from Start Task, then Delete Task") << false << true << true;
+        // The current row was started and is gone: the focus comes back to the first row.
+        QTest::newRow("after DONE!!!, Shift+Tab, then Start Task") << true << true << false;
+        QTest::newRow("after DONE!!!, Shift+Tab, then Delete Task") << true << true << true;
     }
     void keyboard_focus_selects_the_queue_row_it_lands_on() {
+        QFETCH(bool, after_a_start);
         QFETCH(bool, backwards);
         QFETCH(bool, delete_it);
         TestHome home;
@@ -173,28 +178,43 @@ private slots:
         app.add("Alpha", "first", "5");
         app.add("Bravo", "second", "10");
         app.add("Charlie", "third", "15");
-        app.random->queue_pick(2);
+        app.add("Delta", "fourth", "20");
         const int cherrypicks = app->cherrypick_count;
+        if (after_a_start) {
+            app->start_working_button->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(app->start_working_button, Qt::Key_Tab);
+            app->start_button->click();
+            QCOMPARE(app->active_task, std::optional<Task>(Task{"Alpha", "first", 5}));
+            app->done_button->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(app->done_button, Qt::Key_Space);
+            QVERIFY(app->start_button->hasFocus());
+        }
+        const Task expected =
+            after_a_start ? Task{"Bravo", "second", 10} : Task{"Alpha", "first", 5};
+        app.random->queue_pick(2);
 
         QWidget* from =
             backwards ? static_cast<QWidget*>(app->start_button) : app->start_working_button;
         from->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(from, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
         QVERIFY(app->to_do_listbox->hasFocus());
+        QCOMPARE(app->to_do_listbox->currentRow(), 0);
         QCOMPARE(app->to_do_listbox->selected_row(), 0);
-        QCOMPARE(app->selected_task, std::optional<Task>(Task{"Alpha", "first", 5}));
+        QCOMPARE(app->selected_task, std::optional<Task>(expected));
 
+        const std::size_t queued = app->to_do_list.size();
         if (delete_it) {
             app->delete_button->click();
             QCOMPARE(app.messages->boxes.size(), 0u);
+            QCOMPARE(app->to_do_list.size(), queued - 1);
+            for (const TaskQueue::Entry& entry : app->to_do_list)
+                QVERIFY(entry.task != expected);
             QCOMPARE(queue_lines(*app.app), app->to_do_listbox->rows());
-            QCOMPARE(app->to_do_list.size(), 2u);
-            QCOMPARE(app->to_do_list[0].to_do, std::string("Bravo"));
             return;
         }
         app->start_button->click();
-        QCOMPARE(app->active_task, std::optional<Task>(Task{"Alpha", "first", 5}));
-        QCOMPARE(app->cherrypick_count, cherrypicks - 1);
+        QCOMPARE(app->active_task, std::optional<Task>(expected));
+        QCOMPARE(app->cherrypick_count, cherrypicks - (after_a_start ? 2 : 1));
     }
 
     // A click focuses and selects as before; focus from a click that misses the rows, or given
