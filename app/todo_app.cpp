@@ -2,6 +2,7 @@
 
 #include "app/accessibility.h"
 #include "app/desktop/window_activation.h"
+#include "app/field_accessible.h"
 #include "app/list_box.h"
 #include "app/lists_follow_window.h"
 #include "app/placement.h"
@@ -115,6 +116,9 @@ ToDoApp::ToDoApp(QWidget* root_window, Services services)
                      [this] { update_datetime(); });
     QObject::connect(timer_tick_, &QTimer::timeout, &connections_, [this] { update_timer(); });
 
+    // Before the fields exist: a screen reader already listening asks for a field's
+    // interface as soon as it is built, and Qt keeps the first one it hands out.
+    read_fields_whole();
     build_widgets();
 
     start_time.reset();

@@ -118,6 +118,8 @@ private slots:
     void lists_expose_their_rows_as_children();
     void the_current_task_is_heard_with_its_target_and_time_so_far_data();
     void the_current_task_is_heard_with_its_target_and_time_so_far();
+    void fields_tell_their_text_whole_data();
+    void fields_tell_their_text_whole();
     void focus_chain_runs_column_by_column();
     void tab_visits_the_enabled_widgets_in_order_data();
     void tab_visits_the_enabled_widgets_in_order();
@@ -351,6 +353,60 @@ void TestAccessibility::the_current_task_is_heard_with_its_target_and_time_so_fa
 
     app.complete_task();
     QCOMPARE(list->childCount(), 0);
+}
+
+// A screen reader reads a field's text through its text interface, run of attributes by run;
+// each run must hold the character it is asked about, or the reader stops short of the end.
+void TestAccessibility::fields_tell_their_text_whole_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("To Do") << "to_do_entry" << "outline";
+    QTest::newRow("Description, not Latin") << "description_entry" << "\u65E5\u672C\u8A9E";
+    QTest::newRow("Targeted Time") << "time_entry" << "150";
+    QTest::newRow("one character") << "time_entry" << "5";
+}
+
+void TestAccessibility::fields_tell_their_text_whole() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    auto* entry = qobject_cast<QLineEdit*>(named_widgets(*app_->app).value(field));
+    QVERIFY(entry);
+    entry->setText(text);
+    app_->app->add_button->setFocus(Qt::OtherFocusReason);
+    entry->setFocus(Qt::TabFocusReason); // selects the whole text, as Tab does
+
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(entry);
+    QCOMPARE(node->role(), QAccessible::EditableText);
+    QCOMPARE(node->text(QAccessible::Value), text);
+    QAccessibleTextInterface* texts = node->textInterface();
+    QVERIFY(texts);
+    QVERIFY(node->editableTextInterface());
+    QCOMPARE(texts->characterCount(), text.size());
+    QCOMPARE(texts->text(0, texts->characterCount()), text);
+    QCOMPARE(texts->selectionCount(), 1);
+    int start = -1;
+    int end = -1;
+    texts->selection(0, &start, &end);
+    QCOMPARE(QPair(start, end), QPair(0, int(text.size())));
+    QCOMPARE(texts->cursorPosition(), int(text.size()));
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    // Read run by run from the start, as Orca reads a field. Later Qt tells its own runs.
+    QString read;
+    for (int offset = 0; offset < texts->characterCount();) {
+        texts->attributes(offset, &start, &end);
+        QVERIFY2(start <= offset && offset < end,
+                 qPrintable(QString("the run at %1 is [%2, %3)").arg(offset).arg(start).arg(end)));
+        read += texts->text(offset, end);
+        offset = end;
+    }
+    QCOMPARE(read, text);
+#endif
+    // The caret is after the last character, which is in view.
+    const int last = int(text.size()) - 1;
+    QVERIFY(texts->characterRect(last).isValid());
+    QCOMPARE(texts->offsetAtPoint(texts->characterRect(last).center()), last);
 }
 
 void TestAccessibility::focus_chain_runs_column_by_column() {
