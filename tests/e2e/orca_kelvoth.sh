@@ -135,12 +135,13 @@ echo "Orca $(orca --version 2>/dev/null | head -n1 | grep -oE '[0-9]+(\.[0-9]+)*
 x_start_kelvoth "$binary" "$home"
 hear "the main window" 'KELVOTH - To-Do List App'
 
-# Every widget Tab reaches with no task active, by its name; then round to the first field.
-# The first is in a group, which Orca names as a panel, never as a window.
-press Tab
+# The keyboard starts in the first field.
+hear 'the first field with the focus' 'To Do: text'
+
+# Every widget Tab reaches with no task active, by its name; then round to the first field,
+# which is in a group that Orca names as a panel, never as a window.
 # A button is a "push button" to Orca 43 and a "button" to Orca 48; a field is "text" to both.
 button=' (push )?button'
-hear 'the first field, in its group' 'New task panel' 'To Do: text'
 tab_reaches() {
     local step
     for step in "$@"; do
@@ -150,7 +151,9 @@ tab_reaches() {
 }
 tab_reaches 'Description: text' 'Targeted Time \(mins\): text' "Add to Queue!$button" \
     "Start Working$button" 'The Queue' "Start Task$button" "Delete Task$button" 'Current Task' \
-    'Completed Tasks' "Wrap up for today$button" "Historical data$button" 'To Do: text'
+    'Completed Tasks' "Wrap up for today$button" "Historical data$button"
+press Tab
+hear 'the first field again, in its group' 'New task panel' 'To Do: text'
 
 # A task with minutes that are not a number: the box, and the focus back in the minutes field.
 type_text 'Report'
@@ -163,14 +166,15 @@ hear '"Add to Queue!"' 'Add to Queue!'
 press space
 hear 'the box about the minutes' 'Input Error' 'Targeted time must be a number'
 press Return
-hear 'the minutes field again' 'Targeted Time \(mins\)'
+# Its text whole, as Qt 6.4 would not tell it ("soo").
+hear 'the minutes field again, with its text whole' 'Targeted Time \(mins\)' '^soon\b'
 press ctrl+a
 type_text '30'
 press Tab space
-hear 'the task added' 'Added Report\. 4 tasks in the queue\.'
+hear 'the task added, and the focus back in the first field' \
+    'Added Report\. 4 tasks in the queue\.' 'To Do: text'
 
-press Tab
-hear '"Start Working"' 'Start Working'
+tab_reaches 'Description: text' 'Targeted Time \(mins\): text' 'Add to Queue!' 'Start Working'
 press space
 hear 'the queue shown' 'Showing the queue: 4 tasks\.'
 
@@ -185,7 +189,7 @@ hear 'the third row' 'Charlie - third task \(15 mins\)' '3 of 4'
 press Up
 hear 'the second row again' 'Bravo - second task \(10 mins\)' '2 of 4'
 
-# "Start Task" cherrypicks the selected row.
+# "Start Task" cherrypicks the row heard.
 press Tab
 hear '"Start Task"' 'Start Task'
 press space
@@ -193,21 +197,34 @@ hear 'the task started' 'Started Bravo, your cherrypick\. 2 cherrypicks left\.'
 
 tab_reaches 'Delete Task'
 press Tab
-hear 'the current task' 'Current Task' 'List with 1 item' \
-    'Bravo - second task' '1 of 1'
+# The current task with its target and the time it has run.
+hear 'the current task, its target and time' 'Current Task' 'List with 1 item' \
+    'Bravo - second task, target 10 minutes, [0-9]+ (second|minute)s?( [0-9]+ seconds?)? so far' '1 of 1'
 tab_reaches "Cancel Task$button" "DONE!!!$button"
 press space
 hear 'the task completed, and "Start Task" with the focus' \
     'Completed Bravo in [0-9]+\.[0-9]{1,2} minutes; the target was 10\.' "Start Task$button"
 
+# Shift+Tab back into the queue: the row heard is the one "Start Task" starts.
+press shift+Tab
+hear 'the queue, at its first row' 'The Queue' 'Alpha - first task \(5 mins\)' '1 of 3'
+press Tab
+hear '"Start Task"' 'Start Task'
+press space
+hear 'the row heard started' 'Started Alpha, your cherrypick\. 1 cherrypick left\.'
+tab_reaches 'Delete Task' 'Current Task' "Cancel Task$button" "DONE!!!$button"
+press space
+hear 'the second task completed' 'Completed Alpha in [0-9]+\.[0-9]{1,2} minutes; the target was 5\.' \
+    "Start Task$button"
+
 # With no task active, "Cancel Task" and "DONE!!!" are skipped.
 tab_reaches 'Delete Task' 'Current Task'
 press Tab
-hear 'the completed list' 'Completed Tasks' 'List with 1 item' \
-    'Bravo - second task Target: 10 mins, Actual: [0-9.]+ mins' '1 of 1'
+hear 'the completed list' 'Completed Tasks' 'List with 2 items' \
+    'Bravo - second task Target: 10 mins, Actual: [0-9.]+ mins' '1 of 2'
 tab_reaches 'Wrap up for today'
 press space
-hear 'the day wrapped up' 'Wrapped up the day: 1 summary filed\.'
+hear 'the day wrapped up' 'Wrapped up the day: 2 summaries filed\.'
 
 # The history, from its top line down, and Tab out of the text to "Close".
 tab_reaches 'Historical data'
