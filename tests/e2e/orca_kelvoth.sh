@@ -5,11 +5,14 @@
 # Orca speaks to speech-dispatcher's dummy output and writes every utterance to its debug log
 # as a "SPEECH OUTPUT:" line; each step waits until the words it expects are among them.
 #
-# The day: Tab through every widget Tab reaches (each is named), a minutes field that is not a
-# number (the box, then the focus back in that field), "Add to Queue!", "Start Working", the
-# arrow keys in the queue (each row with its position), a cherrypick with "Start Task", the
-# current-task line, "DONE!!!" (the minutes, then the focus on "Start Task"), the completed
-# list, "Wrap up for today", and "Historical data" read from its top line by line.
+# The day: the focus in the first field at start, Tab through every widget Tab reaches (each is
+# named), a minutes field that is not a number (the box, then the focus back in that field with
+# its text whole), "Add to Queue!" (the result, then the focus back in the first field), "Start
+# Working", the arrow keys in the queue (each row with its position), a cherrypick with "Start
+# Task", the current-task line with its target and time, "DONE!!!" (the minutes, then the
+# focus on "Start Task"), Shift+Tab back to the row that "Start Task" then starts, the
+# completed list, "Wrap up for today", "Historical data" read from its top line by line, and
+# "Estimates" from its headline to each chart's figures.
 #
 # Usage: orca_kelvoth.sh PATH_TO_KELVOTH
 # Exit 77 (skipped) when a tool it needs is not installed, or when another Orca runs as this
@@ -236,14 +239,27 @@ press Down
 hear 'the third line' '^ *- Mail -  Target: 5 mins, Actual: 3\.0 mins'
 press Tab
 hear '"Close"' 'Close'
+
+# Estimates: its headline as it opens, then each chart with its figures.
+tab_reaches "Estimates$button"
+press space
+hear 'the Estimates window at its headline' '^Estimates' '(times their target|time spent)'
+press Tab
+hear 'the chart of periods, with its figures' 'Target and actual time per (week|month)' \
+    '(target [0-9]+ minutes|no tasks)'
+press Tab
+hear 'the chart of tasks, with its figures' 'Target against actual minutes of each task' \
+    '(took longer|[Nn]o task)'
+press Escape
+hear 'the history window again' 'Historical Data|Estimates'
 press Escape
 hear 'the main window again' 'KELVOTH - To-Do List App|Historical data'
 
 kill -0 "$app_pid" 2>/dev/null || fail "kelvoth ended during the run"
 read_speech
-# Only the two windows are windows ("frame" to Orca); a group inside one is a panel.
+# Only the three windows are windows ("frame" to Orca); a group inside one is a panel.
 heard=0
-! grep -E '\<frame\.?$' "$speech" | grep -vqE '^(KELVOTH - To-Do List App|Historical Data) frame' ||
+! grep -E '\<frame\.?$' "$speech" | grep -vqE '^(KELVOTH - To-Do List App|Historical Data|Estimates) frame' ||
     fail "Orca took a part of a window for a window: $(grep -E '\<frame\.?$' "$speech" | sort -u | tr '\n' ' ')"
 echo "Orca said:"
 sed 's/^/  /' "$speech"
