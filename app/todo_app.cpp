@@ -2,7 +2,6 @@
 
 #include "app/accessibility.h"
 #include "app/desktop/window_activation.h"
-#include "app/field_accessible.h"
 #include "app/list_box.h"
 #include "app/lists_follow_window.h"
 #include "app/placement.h"
@@ -116,9 +115,7 @@ ToDoApp::ToDoApp(QWidget* root_window, Services services)
                      [this] { update_datetime(); });
     QObject::connect(timer_tick_, &QTimer::timeout, &connections_, [this] { update_timer(); });
 
-    // Before the fields exist: a screen reader already listening asks for a field's
-    // interface as soon as it is built, and Qt keeps the first one it hands out.
-    read_fields_whole();
+    use_own_accessible_interfaces();
     build_widgets();
 
     start_time.reset();
@@ -270,7 +267,10 @@ void ToDoApp::build_completed_column() {
 
 void ToDoApp::build_timer_rows() {
     auto* grid = static_cast<QGridLayout*>(root->layout());
-    timer_label = make_label(QStringLiteral("00:00:00"), helvetica(24), root);
+    timer_label = new QLabel(root);
+    timer_label->setObjectName(QLatin1String(elapsed_time_name));
+    timer_label->setFont(helvetica(24));
+    timer_label->setText(QStringLiteral("00:00:00"));
     place_in_grid(grid, timer_label, 4, 1, {0, 10});
 
     done_cancel_frame = make_frame(root);

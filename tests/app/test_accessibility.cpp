@@ -290,7 +290,8 @@ void TestAccessibility::changing_labels_are_read_by_their_current_text() {
     app.update_datetime();
 
     QCOMPARE(cherrypicks->text(QAccessible::Name), QString("Cherrypicks left: 2"));
-    QCOMPARE(timer->text(QAccessible::Name), QString("01:05"));
+    QCOMPARE(timer->text(QAccessible::Name), QString("Time on the current task: 01:05"));
+    QCOMPARE(app.timer_label->text(), QString("01:05"));
     QCOMPARE(datetime->text(QAccessible::Name), QString("Date/Time: 2026-12-15 09:01:05"));
     for (QAccessibleInterface* label : {cherrypicks, timer, datetime})
         QVERIFY(!label->text(QAccessible::Description).isEmpty());
