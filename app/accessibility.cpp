@@ -1,5 +1,6 @@
 #include "app/accessibility.h"
 
+#include "app/field_accessible.h"
 #include "app/list_box.h"
 #include "app/todo_app.h"
 
@@ -63,7 +64,35 @@ QAccessibleInterface* accessible_with_true_role(const QString& class_name, QObje
     return nullptr;
 }
 
+// The timer shows only "07:44"; heard, it says what the time is. Its name follows the text,
+// so that each change Qt announces reads the same way.
+class ElapsedTimeAccessible final : public QAccessibleWidget {
+public:
+    explicit ElapsedTimeAccessible(QLabel* label)
+        : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name)
+            return QStringLiteral("Time on the current task: %1")
+                .arg(static_cast<QLabel*>(widget())->text());
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* accessible_elapsed_time(const QString& class_name, QObject* object) {
+    if (class_name != QLatin1String("QLabel") ||
+        object->objectName() != QLatin1String(elapsed_time_name))
+        return nullptr;
+    return new ElapsedTimeAccessible(static_cast<QLabel*>(object));
+}
+
 } // namespace
+
+void use_own_accessible_interfaces() {
+    read_fields_whole();
+    // Qt keeps one copy of a factory however often it is installed.
+    QAccessible::installFactory(accessible_elapsed_time);
+}
 
 void name_for_assistive_technologies(ToDoApp& app) {
     // Installed once the application exists, after Qt's own factory: the newest is asked

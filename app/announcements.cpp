@@ -3,6 +3,7 @@
 #include "tasks/completion.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -23,6 +24,22 @@ QString count_of(std::size_t count, const char* one, const char* many, const cha
 
 QString in_the_queue(std::size_t queued) {
     return count_of(queued, "task", "tasks", "No tasks") + QStringLiteral(" in the queue.");
+}
+
+// "1 minute 5 seconds", "10 seconds", "2 minutes": whole seconds, rounded down.
+QString duration(double seconds) {
+    const auto whole = static_cast<std::size_t>(std::max(seconds, 0.0));
+    const std::size_t minutes = whole / 60;
+    const std::size_t rest = whole % 60;
+    QString words;
+    if (minutes > 0)
+        words = count_of(minutes, "minute", "minutes", "");
+    if (rest > 0 || minutes == 0) {
+        if (!words.isEmpty())
+            words += QLatin1Char(' ');
+        words += count_of(rest, "second", "seconds", "0 seconds");
+    }
+    return words;
 }
 
 } // namespace
@@ -58,6 +75,14 @@ QString task_cancelled(const Task& task) {
 
 QString task_deleted(const Task& task, std::size_t queued) {
     return QStringLiteral("Deleted %1. ").arg(spoken_name(task)) + in_the_queue(queued);
+}
+
+QString current_task_heard(const Task& task, double seconds_spent) {
+    return QStringLiteral("%1, target %2, %3 so far")
+        .arg(QString::fromStdString(current_task_line(task)),
+             count_of(static_cast<std::size_t>(std::max<std::int64_t>(task.target_time, 0)),
+                      "minute", "minutes", "0 minutes"),
+             duration(seconds_spent));
 }
 
 QString day_wrapped_up(std::size_t filed) {

@@ -25,5 +25,9 @@ QString task_completed(const Task& task, double seconds_spent);
 QString task_cancelled(const Task& task);
 // "Deleted Report. 2 tasks in the queue."
 QString task_deleted(const Task& task, std::size_t queued);
+// The current task's row as a screen reader names it, the row's text with what the window
+// shows elsewhere: "Report - outline, target 30 minutes, 3 minutes 10 seconds so far".
+QString current_task_heard(const Task& task, double seconds_spent);
+
 // "Wrapped up the day: 3 summaries filed."
 QString day_wrapped_up(std::size_t filed);

@@ -105,6 +105,9 @@ HistoryWindow::HistoryWindow(QWidget* main_window)
     setTabOrder(close_button_, estimates_button_);
     stack->addStretch();
     connect(close_button_, &QPushButton::clicked, this, &QWidget::close);
+    close_button_->setAccessibleDescription(QStringLiteral("Closes the history"));
+    estimates_button_->setAccessibleDescription(QStringLiteral(
+        "Opens the targets against the actual minutes, by week or month and by task"));
     centre_over(this, main_window);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHash>
@@ -198,6 +199,17 @@ void ListBox::focusInEvent(QFocusEvent* event) {
         selectionModel()->setCurrentIndex(current_while_unfocused_, QItemSelectionModel::NoUpdate);
     current_while_unfocused_ = QPersistentModelIndex();
     QListWidget::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    const bool by_keyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                             reason == Qt::ShortcutFocusReason;
+    if (selects_on_keyboard_focus_ && by_keyboard && !selectionModel()->hasSelection()) {
+        // Qt picks the first row only on a list's first focus; once its current row was taken
+        // away (started, deleted), the list would come back with none, and nothing to hear.
+        if (!currentIndex().isValid() && count() > 0)
+            selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        if (currentIndex().isValid())
+            selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+    }
     // Qt tells assistive technologies that the list got the focus only after this event, and
     // says nothing of its current row: a screen reader would say the list's name and size but
     // not which row the arrow keys start from. Once Qt has spoken for the list, the row gets

@@ -34,6 +34,10 @@ public:
     QStringList rows() const;
     // The first selected row, or -1.
     int selected_row() const;
+    // Whether the keyboard's focus, arriving by Tab, Shift+Tab or a shortcut while no row is
+    // selected, selects the current row as the arrow keys would: the row a screen reader then
+    // says is the row the list's selection acts on. A click selects as it always does.
+    void set_selects_on_keyboard_focus(bool selects) { selects_on_keyboard_focus_ = selects; }
     // The height of every row of this list: one line of text in the tallest font any
     // script may need on this machine.
     int row_height() const;
@@ -52,6 +56,7 @@ private:
     int width_in_chars_;
     int height_in_lines_;
     QSize extra_{0, 0};
+    bool selects_on_keyboard_focus_ = false;
     QPersistentModelIndex current_while_unfocused_;
     // Layouts ask for the size many times while the window is built and shown; it changes
     // only with the font or the style.

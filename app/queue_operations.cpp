@@ -54,9 +54,14 @@ void ToDoApp::add_to_do() {
     case Refusal::none: break;
     }
     append_queue_row(added.id, added.task);
-    clear_form();
     save_tasks();
+    // Told before the focus moves, so that a screen reader says the result first; then the
+    // keyboard is back in "To Do" for the next task. The focus goes there before the form
+    // is emptied: a screen reader that hears of the emptied field's caret while the field
+    // already has the focus takes the focus as known and never says where it is.
     announce(task_added(added.task, to_do_list.size()));
+    to_do_entry->setFocus(Qt::OtherFocusReason);
+    clear_form();
 }
 
 void ToDoApp::clear_form() {

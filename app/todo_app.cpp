@@ -115,6 +115,7 @@ ToDoApp::ToDoApp(QWidget* root_window, Services services)
                      [this] { update_datetime(); });
     QObject::connect(timer_tick_, &QTimer::timeout, &connections_, [this] { update_timer(); });
 
+    use_own_accessible_interfaces();
     build_widgets();
 
     start_time.reset();
@@ -178,9 +179,10 @@ void ToDoApp::build_widgets() {
     for (QLineEdit* field : {to_do_entry, description_entry, time_entry})
         selection.add(field);
 
-    // No widget holds the keyboard focus at start: the window keeps it itself.
+    // The keyboard starts where a day starts, in "To Do"; a click on the window's background
+    // still takes the focus out of the fields, as before.
     root->setFocusPolicy(Qt::ClickFocus);
-    root->setFocus();
+    to_do_entry->setFocus(Qt::OtherFocusReason);
 }
 
 void ToDoApp::build_logo_row() {
@@ -232,6 +234,9 @@ void ToDoApp::build_queue_column() {
     auto* queue_stack = tight(new QVBoxLayout(queue_frame));
 
     to_do_listbox = new ListBox(40, 20, queue_frame);
+    // Only the queue: the completed list selecting as Tab passed through it would take the
+    // queue's selection away through the shared selection.
+    to_do_listbox->set_selects_on_keyboard_focus(true);
     place_in_stack(queue_stack, to_do_listbox);
 
     button_frame = make_frame(queue_frame);
@@ -276,7 +281,10 @@ void ToDoApp::build_completed_column() {
 
 void ToDoApp::build_timer_rows() {
     auto* grid = static_cast<QGridLayout*>(root->layout());
-    timer_label = make_label(QStringLiteral("00:00:00"), helvetica(24), root);
+    timer_label = new QLabel(root);
+    timer_label->setObjectName(QLatin1String(elapsed_time_name));
+    timer_label->setFont(helvetica(24));
+    timer_label->setText(QStringLiteral("00:00:00"));
     place_in_grid(grid, timer_label, 4, 1, {0, 10});
 
     done_cancel_frame = make_frame(root);

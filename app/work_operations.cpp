@@ -9,7 +9,34 @@
 #include "tasks/time_up.h"
 
 #include <QLabel>
+#include <QListWidgetItem>
 #include <QPushButton>
+
+#include <functional>
+#include <utility>
+
+namespace {
+
+// A row that shows one text and gives screen readers another, worked out when they ask: the
+// time it has run changes every second, and a row that changed its data every tick would have
+// the list tell assistive technologies so every tick.
+class HeardRow final : public QListWidgetItem {
+public:
+    HeardRow(const QString& shown, std::function<QString()> heard)
+        : QListWidgetItem(shown)
+        , heard_(std::move(heard)) {}
+
+    QVariant data(int role) const override {
+        if (role == Qt::AccessibleTextRole)
+            return heard_();
+        return QListWidgetItem::data(role);
+    }
+
+private:
+    std::function<QString()> heard_;
+};
+
+} // namespace
 
 void ToDoApp::start_task() {
     using Refusal = Day::Started::Refusal;
@@ -48,10 +75,12 @@ void ToDoApp::complete_task() {
         services_.sleep_watch->watch(false);
     completed_listbox->addItem(QString::fromStdString(completed->summary));
     show_current_task(std::nullopt);
-    set_work_buttons_enabled(false);
     withdraw_time_up_notice();
     save_tasks();
+    // Told before the buttons are disabled and the focus moves on, so that a screen reader
+    // says the result before the button it lands on.
     announce(task_completed(completed->task, completed->seconds_spent));
+    set_work_buttons_enabled(false);
 }
 
 void ToDoApp::cancel_task() {
@@ -62,12 +91,12 @@ void ToDoApp::cancel_task() {
         services_.sleep_watch->watch(false);
     append_queue_row(cancelled->id, cancelled->task);
     show_current_task(std::nullopt);
-    set_work_buttons_enabled(false);
     withdraw_time_up_notice();
     // Saved, unlike a start: a save point while the task was active wrote the queue without
     // it, and only this puts it back in the file.
     save_tasks();
-    announce(task_cancelled(cancelled->task));
+    announce(task_cancelled(cancelled->task)); // before the focus moves, as for a completion
+    set_work_buttons_enabled(false);
 }
 
 // One question however many sleeps come before its answer: a sleep while it is open adds to
@@ -118,8 +147,14 @@ void ToDoApp::withdraw_time_up_notice() {
 
 void ToDoApp::show_current_task(const std::optional<Task>& task) {
     active_task_display->clear();
-    if (task)
-        active_task_display->addItem(QString::fromStdString(current_task_line(*task)));
+    if (!task)
+        return;
+    // The row shows the task; heard, it also says its target and the time on the timer.
+    active_task_display->addItem(
+        new HeardRow(QString::fromStdString(current_task_line(*task)), [this, shown = *task] {
+            const double spent = start_time ? services_.clock->elapsed_seconds() - *start_time : 0;
+            return current_task_heard(shown, spent);
+        }));
 }
 
 void ToDoApp::set_work_buttons_enabled(bool enabled) {

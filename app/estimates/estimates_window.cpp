@@ -63,6 +63,10 @@ EstimatesWindow::EstimatesWindow(QWidget* main_window, EstimatesSetup setup)
     headline_->setTextFormat(Qt::PlainText); // task names are shown as written
     headline_->setWordWrap(true);
     headline_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The window opens with the focus on the headline, so that a screen reader says it; Tab
+    // goes on to each chart, then to the buttons.
+    headline_->setFocusPolicy(Qt::TabFocus);
+    headline_->setFocus(Qt::OtherFocusReason);
     stack->addWidget(headline_, 0, Qt::AlignTop);
     period_caption_ = caption(this);
     stack->addWidget(period_caption_);
@@ -83,6 +87,10 @@ EstimatesWindow::EstimatesWindow(QWidget* main_window, EstimatesSetup setup)
     stack->addLayout(buttons);
     connect(export_button_, &QPushButton::clicked, this, [this] { export_csv(); });
     connect(close_button_, &QPushButton::clicked, this, &QWidget::close);
+    export_button_->setAccessibleDescription(
+        QStringLiteral("Saves every completed task with its target and actual minutes as a "
+                       "CSV file"));
+    close_button_->setAccessibleDescription(QStringLiteral("Closes the estimates"));
 }
 
 void EstimatesWindow::fit_over(const QWidget* owner) {

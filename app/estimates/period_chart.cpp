@@ -277,6 +277,7 @@ void draw_bars(QPainter& painter, const PeriodLayout& layout, const ChartColours
 
 PeriodChart::PeriodChart(QWidget* parent)
     : QWidget(parent) {
+    setFocusPolicy(Qt::TabFocus);
     // Before anything asks for this chart's interface; Qt keeps one copy of the factory.
     QAccessible::installFactory(accessible_period_chart);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -307,6 +308,10 @@ void PeriodChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const ChartColours colours(palette());
     painter.fillRect(rect(), colours.ground);
+    if (hasFocus()) { // at the very edge, clear of the chart's own drawing
+        painter.setPen(palette().color(QPalette::Highlight));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
     const QFontMetrics metrics = painter.fontMetrics();
 
     double most = 0;
@@ -333,4 +338,14 @@ void PeriodChart::paintEvent(QPaintEvent*) {
     }
     draw_ratio_band(painter, layout, colours, ratios, periods_);
     draw_bars(painter, layout, colours, scale, periods_, length_);
+}
+
+void PeriodChart::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void PeriodChart::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }

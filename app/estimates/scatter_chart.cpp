@@ -226,6 +226,7 @@ void draw_density(QPainter& painter, const ScatterLayout& layout, const ChartCol
 
 ScatterChart::ScatterChart(QWidget* parent)
     : QWidget(parent) {
+    setFocusPolicy(Qt::TabFocus);
     // Before anything asks for this chart's interface; Qt keeps one copy of the factory.
     QAccessible::installFactory(accessible_scatter_chart);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -293,6 +294,10 @@ void ScatterChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const ChartColours colours(palette());
     painter.fillRect(rect(), colours.ground);
+    if (hasFocus()) { // at the very edge, clear of the chart's own drawing
+        painter.setPen(palette().color(QPalette::Highlight));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
     const ScatterLayout layout = layout_of(rect(), painter.fontMetrics(), low_, high_);
     if (scatter_.points.empty() && !scatter_.density) {
         painter.setPen(colours.ink);
@@ -305,4 +310,14 @@ void ScatterChart::paintEvent(QPaintEvent*) {
         draw_density(painter, layout, colours, *scatter_.density);
     draw_guides(painter, layout, colours);
     draw_points(painter, layout, colours, scatter_.points);
+}
+
+void ScatterChart::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ScatterChart::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }

@@ -116,6 +116,10 @@ private slots:
     void form_labels_label_their_fields();
     void changing_labels_are_read_by_their_current_text();
     void lists_expose_their_rows_as_children();
+    void the_current_task_is_heard_with_its_target_and_time_so_far_data();
+    void the_current_task_is_heard_with_its_target_and_time_so_far();
+    void fields_tell_their_text_whole_data();
+    void fields_tell_their_text_whole();
     void focus_chain_runs_column_by_column();
     void tab_visits_the_enabled_widgets_in_order_data();
     void tab_visits_the_enabled_widgets_in_order();
@@ -123,6 +127,9 @@ private slots:
     void the_first_tab_into_an_empty_field_moves_no_caret();
     void a_button_disabled_by_its_action_hands_the_focus_to_start_task_data();
     void a_button_disabled_by_its_action_hands_the_focus_to_start_task();
+    void the_keyboard_starts_in_to_do();
+    void the_result_is_told_before_the_focus_moves_data();
+    void the_result_is_told_before_the_focus_moves();
     void after_a_box_about_a_field_the_focus_is_in_that_field_data();
     void after_a_box_about_a_field_the_focus_is_in_that_field();
     void buttons_press_from_the_keyboard_and_by_action_data();
@@ -283,7 +290,8 @@ void TestAccessibility::changing_labels_are_read_by_their_current_text() {
     app.update_datetime();
 
     QCOMPARE(cherrypicks->text(QAccessible::Name), QString("Cherrypicks left: 2"));
-    QCOMPARE(timer->text(QAccessible::Name), QString("01:05"));
+    QCOMPARE(timer->text(QAccessible::Name), QString("Time on the current task: 01:05"));
+    QCOMPARE(app.timer_label->text(), QString("01:05"));
     QCOMPARE(datetime->text(QAccessible::Name), QString("Date/Time: 2026-12-15 09:01:05"));
     for (QAccessibleInterface* label : {cherrypicks, timer, datetime})
         QVERIFY(!label->text(QAccessible::Description).isEmpty());
@@ -303,9 +311,103 @@ void TestAccessibility::lists_expose_their_rows_as_children() {
     QCOMPARE(child_names(QAccessible::queryAccessibleInterface(app.to_do_listbox)),
              QStringList{"Plan - week (15 mins)"});
     QCOMPARE(child_names(QAccessible::queryAccessibleInterface(app.active_task_display)),
-             QStringList{"Report - outline"});
+             QStringList{"Report - outline, target 30 minutes, 0 seconds so far"});
+    QCOMPARE(app.active_task_display->rows(), QStringList{"Report - outline"});
     QCOMPARE(child_names(QAccessible::queryAccessibleInterface(app.completed_listbox)),
              QStringList{"Mail -  Target: 5 mins, Actual: 1.5 mins"});
+}
+
+// The row shows the task alone; a screen reader hears the target and the timer's time with it,
+// as it stands when the row is read.
+void TestAccessibility::the_current_task_is_heard_with_its_target_and_time_so_far_data() {
+    QTest::addColumn<QString>("minutes");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("heard");
+
+    QTest::newRow("at the start") << "30" << 0.0
+                                  << "Report - outline, target 30 minutes, 0 seconds so far";
+    QTest::newRow("minutes and seconds")
+        << "30" << 190.7 << "Report - outline, target 30 minutes, 3 minutes 10 seconds so far";
+    QTest::newRow("one of each") << "1" << 61.0
+                                 << "Report - outline, target 1 minute, 1 minute 1 second so far";
+    QTest::newRow("whole minutes, past the target")
+        << "1" << 120.0 << "Report - outline, target 1 minute, 2 minutes so far";
+}
+
+void TestAccessibility::the_current_task_is_heard_with_its_target_and_time_so_far() {
+    QFETCH(QString, minutes);
+    QFETCH(double, seconds);
+    QFETCH(QString, heard);
+    ToDoApp& app = *app_->app;
+    app_->add("Report", "outline", minutes);
+    app.start_task();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(app.active_task_display);
+    QCOMPARE(list->childCount(), 1);
+    QAccessibleInterface* row = list->child(0);
+    const QString at_start = row->text(QAccessible::Name);
+
+    app_->clock->advance(seconds);
+    QCOMPARE(row->text(QAccessible::Name), heard);
+    QCOMPARE(app.active_task_display->rows(), QStringList{"Report - outline"});
+    if (seconds > 0)
+        QVERIFY(at_start != heard);
+
+    app.complete_task();
+    QCOMPARE(list->childCount(), 0);
+}
+
+// A screen reader reads a field's text through its text interface, run of attributes by run;
+// each run must hold the character it is asked about, or the reader stops short of the end.
+void TestAccessibility::fields_tell_their_text_whole_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("To Do") << "to_do_entry" << "outline";
+    QTest::newRow("Description, not Latin") << "description_entry" << "\u65E5\u672C\u8A9E";
+    QTest::newRow("Targeted Time") << "time_entry" << "150";
+    QTest::newRow("one character") << "time_entry" << "5";
+}
+
+void TestAccessibility::fields_tell_their_text_whole() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    auto* entry = qobject_cast<QLineEdit*>(named_widgets(*app_->app).value(field));
+    QVERIFY(entry);
+    entry->setText(text);
+    app_->app->add_button->setFocus(Qt::OtherFocusReason);
+    entry->setFocus(Qt::TabFocusReason); // selects the whole text, as Tab does
+
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(entry);
+    QCOMPARE(node->role(), QAccessible::EditableText);
+    QCOMPARE(node->text(QAccessible::Value), text);
+    QAccessibleTextInterface* texts = node->textInterface();
+    QVERIFY(texts);
+    QVERIFY(node->editableTextInterface());
+    QCOMPARE(texts->characterCount(), text.size());
+    QCOMPARE(texts->text(0, texts->characterCount()), text);
+    QCOMPARE(texts->selectionCount(), 1);
+    int start = -1;
+    int end = -1;
+    texts->selection(0, &start, &end);
+    QCOMPARE(QPair(start, end), QPair(0, int(text.size())));
+    QCOMPARE(texts->cursorPosition(), int(text.size()));
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    // Read run by run from the start, as Orca reads a field. Later Qt tells its own runs.
+    QString read;
+    for (int offset = 0; offset < texts->characterCount();) {
+        texts->attributes(offset, &start, &end);
+        QVERIFY2(start <= offset && offset < end,
+                 qPrintable(QString("the run at %1 is [%2, %3)").arg(offset).arg(start).arg(end)));
+        read += texts->text(offset, end);
+        offset = end;
+    }
+    QCOMPARE(read, text);
+#endif
+    // The caret is after the last character, which is in view.
+    const int last = int(text.size()) - 1;
+    QVERIFY(texts->characterRect(last).isValid());
+    QCOMPARE(texts->offsetAtPoint(texts->characterRect(last).center()), last);
 }
 
 void TestAccessibility::focus_chain_runs_column_by_column() {
@@ -400,6 +502,45 @@ void TestAccessibility::a_button_disabled_by_its_action_hands_the_focus_to_start
     else
         button->click();
     QVERIFY(!app.active_task);
+    QCOMPARE(field_name(QApplication::focusWidget(), app), focus_after);
+}
+
+void TestAccessibility::the_keyboard_starts_in_to_do() {
+    QCOMPARE(QApplication::focusWidget(), app_->app->to_do_entry);
+    // Typing goes into the field at once, and the first Tab goes on to "Description".
+    QTest::keyClicks(app_->app->to_do_entry, "Report");
+    QCOMPARE(app_->app->to_do_entry->text(), QString("Report"));
+    QTest::keyClick(app_->app->to_do_entry, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), app_->app->description_entry);
+}
+
+// A screen reader says what it is told, then what the focus lands on; told after the focus
+// moved, the result would come after the new widget's name, role and description.
+void TestAccessibility::the_result_is_told_before_the_focus_moves_data() {
+    QTest::addColumn<QString>("pressed");
+    QTest::addColumn<QString>("focus_after");
+
+    QTest::newRow("Add to Queue!: back in To Do") << "add_button" << "to_do_entry";
+    QTest::newRow("DONE!!!: on to Start Task") << "done_button" << "start_button";
+    QTest::newRow("Cancel Task: on to Start Task") << "cancel_button" << "start_button";
+}
+
+void TestAccessibility::the_result_is_told_before_the_focus_moves() {
+    QFETCH(QString, pressed);
+    QFETCH(QString, focus_after);
+    ToDoApp& app = *app_->app;
+    if (pressed != "add_button")
+        start_a_task();
+    app.to_do_entry->setText("Mail");
+    app.time_entry->setText("5");
+    auto* button = qobject_cast<QPushButton*>(named_widgets(app).value(pressed));
+    button->setFocus(Qt::TabFocusReason);
+    app_->announcer->announcements.clear();
+    app_->announcer->focus_when_told.clear();
+
+    QTest::keyClick(button, Qt::Key_Space);
+    QCOMPARE(app_->announcer->announcements.size(), 1);
+    QCOMPARE(app_->announcer->focus_when_told, std::vector<QWidget*>{button});
     QCOMPARE(field_name(QApplication::focusWidget(), app), focus_after);
 }
 

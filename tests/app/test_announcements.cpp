@@ -235,6 +235,7 @@ void TestAnnouncements::the_announcer_tells_assistive_technologies_and_shows_not
     });
 
     AccessibleAnnouncer announcer;
+    QWidget* const focused = app.window->focusWidget();
     const int widgets = app.window->findChildren<QWidget*>().size();
     announcer.announce(app.window.get(), "Added Report. 1 task in the queue.");
     announcer.announce(app.window.get(), "Deleted Report. No tasks in the queue.");
@@ -242,7 +243,7 @@ void TestAnnouncements::the_announcer_tells_assistive_technologies_and_shows_not
                                  "Deleted Report. No tasks in the queue."}));
     // One stand-in at most, however much is told.
     QVERIFY(app.window->findChildren<QWidget*>().size() <= widgets + 1);
-    QVERIFY(!app.window->focusWidget() || app.window->focusWidget() == app.window.get());
+    QCOMPARE(app.window->focusWidget(), focused);
 }
 
 void TestAnnouncements::nothing_is_told_while_nothing_listens() {

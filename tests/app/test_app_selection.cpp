@@ -129,6 +129,7 @@ private slots:
             QList<QLineEdit*>{app->to_do_entry, app->description_entry, app->time_entry}[field];
         entry->setText(text);
         entry->setCursorPosition(0);
+        app->add_button->setFocus(Qt::OtherFocusReason); // the add left the focus in To Do
 
         entry->setFocus(Qt::TabFocusReason);
         QVERIFY(entry->hasFocus());
@@ -150,6 +151,98 @@ private slots:
         QVERIFY(app->description_entry->hasFocus());
         QCOMPARE(app->description_entry->selectedText(), QString("outline"));
         QCOMPARE(app->selected_task, std::nullopt);
+    }
+
+    // Tab or Shift+Tab into the queue selects the row a screen reader then names, so that
+    // "Start Task" starts that row as a cherrypick and "Delete Task" removes it. The random
+    // draw is scripted to a different row, so a start that is not the cherrypick shows.
+    void keyboard_focus_selects_the_queue_row_it_lands_on_data() {
+        QTest::addColumn<bool>("after_a_start");
+        QTest::addColumn<bool>("backwards");
+        QTest::addColumn<bool>("delete_it");
+        QTest::newRow("Tab from Start Working, then Start Task") << false << false << false;
+        QTest::newRow("Shift+Tab from Start Task, then Start Task") << false << true << false;
+        QTest::newRow("Shift+Tab from Start Task, then Delete Task") << false << true << true;
+        // The current row was started and is gone: the focus comes back to the first row.
+        QTest::newRow("after DONE!!!, Shift+Tab, then Start Task") << true << true << false;
+        QTest::newRow("after DONE!!!, Shift+Tab, then Delete Task") << true << true << true;
+    }
+    void keyboard_focus_selects_the_queue_row_it_lands_on() {
+        QFETCH(bool, after_a_start);
+        QFETCH(bool, backwards);
+        QFETCH(bool, delete_it);
+        TestHome home;
+        AppUnderTest app(home);
+        app->root->show();
+        QVERIFY(QTest::qWaitForWindowActive(app->root));
+        app.add("Alpha", "first", "5");
+        app.add("Bravo", "second", "10");
+        app.add("Charlie", "third", "15");
+        app.add("Delta", "fourth", "20");
+        const int cherrypicks = app->cherrypick_count;
+        if (after_a_start) {
+            app->start_working_button->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(app->start_working_button, Qt::Key_Tab);
+            app->start_button->click();
+            QCOMPARE(app->active_task, std::optional<Task>(Task{"Alpha", "first", 5}));
+            app->done_button->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(app->done_button, Qt::Key_Space);
+            QVERIFY(app->start_button->hasFocus());
+        }
+        const Task expected =
+            after_a_start ? Task{"Bravo", "second", 10} : Task{"Alpha", "first", 5};
+        app.random->queue_pick(2);
+
+        QWidget* from =
+            backwards ? static_cast<QWidget*>(app->start_button) : app->start_working_button;
+        from->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(from, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QVERIFY(app->to_do_listbox->hasFocus());
+        QCOMPARE(app->to_do_listbox->currentRow(), 0);
+        QCOMPARE(app->to_do_listbox->selected_row(), 0);
+        QCOMPARE(app->selected_task, std::optional<Task>(expected));
+
+        const std::size_t queued = app->to_do_list.size();
+        if (delete_it) {
+            app->delete_button->click();
+            QCOMPARE(app.messages->boxes.size(), 0u);
+            QCOMPARE(app->to_do_list.size(), queued - 1);
+            for (const TaskQueue::Entry& entry : app->to_do_list)
+                QVERIFY(entry.task != expected);
+            QCOMPARE(queue_lines(*app.app), app->to_do_listbox->rows());
+            return;
+        }
+        app->start_button->click();
+        QCOMPARE(app->active_task, std::optional<Task>(expected));
+        QCOMPARE(app->cherrypick_count, cherrypicks - (after_a_start ? 2 : 1));
+    }
+
+    // A click focuses and selects as before; focus from a click that misses the rows, or given
+    // by the program, selects nothing. The other lists never select on focus: the completed
+    // list, passed through by Tab, leaves the queue's row selected.
+    void focus_that_is_not_the_keyboard_s_selects_nothing() {
+        TestHome home;
+        AppUnderTest app(home);
+        app->root->show();
+        QVERIFY(QTest::qWaitForWindowActive(app->root));
+        app.add("Alpha", "first", "5");
+        app.add("Bravo", "second", "10");
+
+        app->to_do_listbox->setFocus(Qt::MouseFocusReason);
+        QVERIFY(app->to_do_listbox->hasFocus());
+        QCOMPARE(app->to_do_listbox->selected_row(), -1);
+        app->to_do_entry->setFocus(Qt::OtherFocusReason);
+        app->to_do_listbox->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(app->to_do_listbox->selected_row(), -1);
+        QCOMPARE(app->selected_task, std::nullopt);
+
+        app.select_queue_row(1);
+        app->completed_listbox->addItem("Plan - Target: 10 mins, Actual: 12 mins");
+        app->active_task_display->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(app->active_task_display, Qt::Key_Tab);
+        QVERIFY(app->completed_listbox->hasFocus());
+        QCOMPARE(app->completed_listbox->selected_row(), -1);
+        QCOMPARE(app->selected_task, std::optional<Task>(Task{"Bravo", "second", 10}));
     }
 
     // "Start Working" redraws the list without a selected row but keeps selected_task;

@@ -603,23 +603,40 @@ private slots:
         QVERIFY(app.files->questions.empty());
     }
 
-    // Tab goes from "Export CSV..." to "Close" and round again: the headline and the charts
-    // are read, not stopped at.
-    void tab_reaches_export_and_close() {
+    // The window opens on its headline, for a screen reader to say it; Tab goes on to each
+    // chart, which a screen reader names with its figures, then to the buttons and round.
+    void tab_reaches_the_headline_the_charts_and_the_buttons() {
         TestHome home;
         home.write_history(history_of({{"2026-12-15", five_tasks()}}));
         AppUnderTest app(home);
         EstimatesWindow* window = open_estimates(app);
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowActive(window));
-        window->export_button()->setFocus(Qt::TabFocusReason);
-        QStringList reached;
-        for (int i = 0; i < 4; ++i) {
+        QCOMPARE(QApplication::focusWidget(), window->headline());
+        QCOMPARE(QAccessible::queryAccessibleInterface(window->headline())->text(QAccessible::Name),
+                 five_tasks_headline);
+
+        const QList<QWidget*> order = {window->period_chart(),  window->scatter_chart(),
+                                       window->export_button(), window->close_button(),
+                                       window->headline(),      window->period_chart()};
+        for (QWidget* expected : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
-            reached << (focused ? focused->text() : QString("not a button"));
+            QCOMPARE(QApplication::focusWidget(), expected);
         }
-        QCOMPARE(reached, (QStringList{"Close", "Export CSV\u2026", "Close", "Export CSV\u2026"}));
+        for (QWidget* chart : {static_cast<QWidget*>(window->period_chart()),
+                               static_cast<QWidget*>(window->scatter_chart())}) {
+            QAccessibleInterface* node = QAccessible::queryAccessibleInterface(chart);
+            QVERIFY(node->state().focusable);
+            QVERIFY(node->text(QAccessible::Description).contains("target"));
+        }
+        // A focused chart shows a frame; the picture is otherwise the same.
+        const QImage focused = window->period_chart()->grab().toImage();
+        window->export_button()->setFocus(Qt::TabFocusReason);
+        const QImage unfocused = window->period_chart()->grab().toImage();
+        QVERIFY(focused != unfocused);
+        QCOMPARE(focused.copy(focused.rect().adjusted(1, 1, -1, -1)),
+                 unfocused.copy(unfocused.rect().adjusted(1, 1, -1, -1)));
+
         QTest::keyClick(window->export_button(), Qt::Key_Space);
         QCOMPARE(app.files->questions.size(), std::size_t{1}); // a cancelled export
     }
@@ -650,6 +667,27 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), estimates);
         QTest::keyClick(estimates, Qt::Key_Space);
         QCOMPARE(estimates_windows().size(), 1);
+    }
+
+    // A screen reader says what each button does, in the main window, the history and here.
+    void every_button_says_what_it_does() {
+        TestHome home;
+        AppUnderTest app(home);
+        EstimatesWindow* estimates = open_estimates(app);
+        QVERIFY(estimates);
+        QStringList undescribed;
+        int buttons = 0;
+        for (QWidget* window :
+             {app->root, history_windows().value(0), static_cast<QWidget*>(estimates)})
+            for (QPushButton* found : window->findChildren<QPushButton*>()) {
+                ++buttons;
+                if (QAccessible::queryAccessibleInterface(found)
+                        ->text(QAccessible::Description)
+                        .isEmpty())
+                    undescribed << found->text();
+            }
+        QCOMPARE(undescribed, QStringList());
+        QVERIFY(buttons >= 12);
     }
 
     // ---- the charts ------------------------------------------------------------------------

@@ -384,18 +384,6 @@ private slots:
                     QVERIFY2(known.contains(child), child->metaObject()->className());
     }
 
-    void no_entry_field_takes_the_focus_at_start() {
-        TestHome home;
-        AppUnderTest app(home);
-        app->root->show();
-        app->root->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(app->root));
-        QWidget* focus = QApplication::focusWidget();
-        QVERIFY2(!qobject_cast<QLineEdit*>(focus),
-                 focus ? focus->metaObject()->className() : "none");
-        QVERIFY(focus == nullptr || focus == app->root);
-    }
-
     void list_box_keeps_one_selected_row() {
         ListBox list(40, 5, nullptr);
         list.addItems({"a", "b", "c"});

@@ -5,12 +5,15 @@
 # Orca speaks to speech-dispatcher's dummy output and writes every utterance to its debug log
 # as a "SPEECH OUTPUT:" line; each step waits until the words it expects are among them.
 #
-# The day: Tab through every widget Tab reaches (each is named), a minutes field that is not a
-# number (the box, then the focus back in that field), "Add to Queue!", "Start Working", the
-# arrow keys in the queue (each row with its position), a cherrypick with "Start Task", a
-# minute's sleep (the question on waking, then the focus back where it was), the current-task
-# line, "DONE!!!" (the minutes, then the focus on "Start Task"), the completed list, "Wrap up
-# for today", and "Historical data" read from its top line by line.
+# The day: the focus in the first field at start, Tab through every widget Tab reaches (each is
+# named), a minutes field that is not a number (the box, then the focus back in that field with
+# its text whole), "Add to Queue!" (the result, then the focus back in the first field), "Start
+# Working", the arrow keys in the queue (each row with its position), a cherrypick with "Start
+# Task", a minute's sleep (the question on waking, then the focus back where it was), the
+# current-task line with its target and time, "DONE!!!" (the minutes, then the focus on "Start
+# Task"), Shift+Tab back to the row that "Start Task" then starts, the completed list, "Wrap up
+# for today", "Historical data" read from its top line by line, and "Estimates" from its
+# headline to each chart's figures.
 #
 # Usage: orca_kelvoth.sh PATH_TO_KELVOTH
 # Exit 77 (skipped) when a tool it needs is not installed, or when another Orca runs as this
@@ -141,12 +144,13 @@ if logind_start; then sleep_watched=1; fi
 x_start_kelvoth "$binary" "$home"
 hear "the main window" 'KELVOTH - To-Do List App'
 
-# Every widget Tab reaches with no task active, by its name; then round to the first field.
-# The first is in a group, which Orca names as a panel, never as a window.
-press Tab
+# The keyboard starts in the first field.
+hear 'the first field with the focus' 'To Do: text'
+
+# Every widget Tab reaches with no task active, by its name; then round to the first field,
+# which is in a group that Orca names as a panel, never as a window.
 # A button is a "push button" to Orca 43 and a "button" to Orca 48; a field is "text" to both.
 button=' (push )?button'
-hear 'the first field, in its group' 'New task panel' 'To Do: text'
 tab_reaches() {
     local step
     for step in "$@"; do
@@ -156,7 +160,9 @@ tab_reaches() {
 }
 tab_reaches 'Description: text' 'Targeted Time \(mins\): text' "Add to Queue!$button" \
     "Start Working$button" 'The Queue' "Start Task$button" "Delete Task$button" 'Current Task' \
-    'Completed Tasks' "Wrap up for today$button" "Historical data$button" 'To Do: text'
+    'Completed Tasks' "Wrap up for today$button" "Historical data$button"
+press Tab
+hear 'the first field again, in its group' 'New task panel' 'To Do: text'
 
 # A task with minutes that are not a number: the box, and the focus back in the minutes field.
 type_text 'Report'
@@ -169,14 +175,15 @@ hear '"Add to Queue!"' 'Add to Queue!'
 press space
 hear 'the box about the minutes' 'Input Error' 'Targeted time must be a number'
 press Return
-hear 'the minutes field again' 'Targeted Time \(mins\)'
+# Its text whole, as Qt 6.4 would not tell it ("soo").
+hear 'the minutes field again, with its text whole' 'Targeted Time \(mins\)' '^soon\b'
 press ctrl+a
 type_text '30'
 press Tab space
-hear 'the task added' 'Added Report\. 4 tasks in the queue\.'
+hear 'the task added, and the focus back in the first field' \
+    'Added Report\. 4 tasks in the queue\.' 'To Do: text'
 
-press Tab
-hear '"Start Working"' 'Start Working'
+tab_reaches 'Description: text' 'Targeted Time \(mins\): text' 'Add to Queue!' 'Start Working'
 press space
 hear 'the queue shown' 'Showing the queue: 4 tasks\.'
 
@@ -191,7 +198,7 @@ hear 'the third row' 'Charlie - third task \(15 mins\)' '3 of 4'
 press Up
 hear 'the second row again' 'Bravo - second task \(10 mins\)' '2 of 4'
 
-# "Start Task" cherrypicks the selected row.
+# "Start Task" cherrypicks the row heard.
 press Tab
 hear '"Start Task"' 'Start Task'
 press space
@@ -211,21 +218,34 @@ fi
 
 tab_reaches 'Delete Task'
 press Tab
-hear 'the current task' 'Current Task' 'List with 1 item' \
-    'Bravo - second task' '1 of 1'
+# The current task with its target and the time it has run.
+hear 'the current task, its target and time' 'Current Task' 'List with 1 item' \
+    'Bravo - second task, target 10 minutes, [0-9]+ (second|minute)s?( [0-9]+ seconds?)? so far' '1 of 1'
 tab_reaches "Cancel Task$button" "DONE!!!$button"
 press space
 hear 'the task completed, and "Start Task" with the focus' \
     'Completed Bravo in [0-9]+\.[0-9]{1,2} minutes; the target was 10\.' "Start Task$button"
 
+# Shift+Tab back into the queue: the row heard is the one "Start Task" starts.
+press shift+Tab
+hear 'the queue, at its first row' 'The Queue' 'Alpha - first task \(5 mins\)' '1 of 3'
+press Tab
+hear '"Start Task"' 'Start Task'
+press space
+hear 'the row heard started' 'Started Alpha, your cherrypick\. 1 cherrypick left\.'
+tab_reaches 'Delete Task' 'Current Task' "Cancel Task$button" "DONE!!!$button"
+press space
+hear 'the second task completed' 'Completed Alpha in [0-9]+\.[0-9]{1,2} minutes; the target was 5\.' \
+    "Start Task$button"
+
 # With no task active, "Cancel Task" and "DONE!!!" are skipped.
 tab_reaches 'Delete Task' 'Current Task'
 press Tab
-hear 'the completed list' 'Completed Tasks' 'List with 1 item' \
-    'Bravo - second task Target: 10 mins, Actual: [0-9.]+ mins' '1 of 1'
+hear 'the completed list' 'Completed Tasks' 'List with 2 items' \
+    'Bravo - second task Target: 10 mins, Actual: [0-9.]+ mins' '1 of 2'
 tab_reaches 'Wrap up for today'
 press space
-hear 'the day wrapped up' 'Wrapped up the day: 1 summary filed\.'
+hear 'the day wrapped up' 'Wrapped up the day: 2 summaries filed\.'
 
 # The history, from its top line down, and Tab out of the text to "Close".
 tab_reaches 'Historical data'
@@ -237,14 +257,27 @@ press Down
 hear 'the third line' '^ *- Mail -  Target: 5 mins, Actual: 3\.0 mins'
 press Tab
 hear '"Close"' 'Close'
+
+# Estimates: its headline as it opens, then each chart with its figures.
+tab_reaches "Estimates$button"
+press space
+hear 'the Estimates window at its headline' '^Estimates' '(times their target|time spent)'
+press Tab
+hear 'the chart of periods, with its figures' 'Target and actual time per (week|month)' \
+    '(target [0-9]+ minutes|no tasks)'
+press Tab
+hear 'the chart of tasks, with its figures' 'Target against actual minutes of each task' \
+    '(took longer|[Nn]o task)'
+press Escape
+hear 'the history window again' 'Historical Data|Estimates'
 press Escape
 hear 'the main window again' 'KELVOTH - To-Do List App|Historical data'
 
 kill -0 "$app_pid" 2>/dev/null || fail "kelvoth ended during the run"
 read_speech
-# Only the two windows are windows ("frame" to Orca); a group inside one is a panel.
+# Only the three windows are windows ("frame" to Orca); a group inside one is a panel.
 heard=0
-! grep -E '\<frame\.?$' "$speech" | grep -vqE '^(KELVOTH - To-Do List App|Historical Data) frame' ||
+! grep -E '\<frame\.?$' "$speech" | grep -vqE '^(KELVOTH - To-Do List App|Historical Data|Estimates) frame' ||
     fail "Orca took a part of a window for a window: $(grep -E '\<frame\.?$' "$speech" | sort -u | tr '\n' ' ')"
 echo "Orca said:"
 sed 's/^/  /' "$speech"

@@ -332,9 +332,12 @@ def start_long_task(main):
     click(extents(find(main, "Start Task", pyatspi.ROLE_PUSH_BUTTON)))
     current = find(main, "Current Task", pyatspi.ROLE_LIST)
     wait_for("the current task to show", 10, lambda: current.childCount == 1)
-    expected = line[:line.rindex(" (")]  # the queue line less its minutes
-    if rows(current)[0].name != expected:
-        fail(f"the current task reads {rows(current)[0].name!r}, expected {expected!r}")
+    # The queue line less its minutes, then, to a screen reader, the target and time so far.
+    shown = line[:line.rindex(" (")]
+    minutes = line[line.rindex(" (") + 2:].split(" ")[0]
+    expected = re.compile(re.escape(f"{shown}, target {minutes} minute") + r"s?, [0-9].* so far")
+    if not expected.fullmatch(rows(current)[0].name):
+        fail(f"the current task reads {rows(current)[0].name!r}, expected {expected.pattern!r}")
     return queue, current
 
 
@@ -734,20 +737,34 @@ def labels_below(node):
     return found
 
 
-def check_estimates_keyboard(window, window_xid):
-    """Export and Close are reached by Tab, one after the other."""
+def focused_below(node):
+    """The name of the first node below `node` that has the focus, or None."""
+    for index in range(node.childCount):
+        child = node.getChildAtIndex(index)
+        if child is None:
+            continue
+        if child.getState().contains(pyatspi.STATE_FOCUSED):
+            return child.name
+        found = focused_below(child)
+        if found is not None:
+            return found
+    return None
+
+
+def check_estimates_keyboard(window, window_xid, headline, chart_names):
+    """The window opens on its headline; Tab reaches each chart, then Export and Close, and
+    comes round to the headline."""
     subprocess.run(["xdotool", "windowfocus", "--sync", str(window_xid)], check=True)
-    reached = []
-    for _ in range(3):
+    reached = [wait_for("the focus in the Estimates window", 10, lambda: focused_below(window))]
+    for _ in range(5):
         subprocess.run(["xdotool", "key", "Tab"], check=True)
         time.sleep(0.3)
-        focused = [node.name for node in (find(window, "Export CSV\u2026", pyatspi.ROLE_PUSH_BUTTON),
-                                          find(window, "Close", pyatspi.ROLE_PUSH_BUTTON))
-                   if node.getState().contains(pyatspi.STATE_FOCUSED)]
-        reached.append(focused[0] if focused else None)
-    if set(reached[:2]) != {"Close", "Export CSV\u2026"} or reached[2] != reached[0]:
-        fail(f"Tab in the Estimates window reaches {reached}")
-    passed("Tab in the Estimates window goes between \"Export CSV\u2026\" and \"Close\"")
+        reached.append(focused_below(window))
+    expected = [headline, *chart_names, "Export CSV\u2026", "Close", headline]
+    if reached != expected:
+        fail(f"Tab in the Estimates window reaches {reached}, expected {expected}")
+    passed("the Estimates window opens on its headline, and Tab reaches each chart, "
+           "\"Export CSV\u2026\" and \"Close\"")
 
 
 def check_estimates(app, home):
@@ -787,7 +804,8 @@ def check_estimates(app, home):
     move_pointer_away()
     time.sleep(0.5)
     check_period_bars(screen("estimates"), period_chart, months)
-    check_estimates_keyboard(estimates, estimates_id)
+    check_estimates_keyboard(estimates, estimates_id, expected,
+                             [period_chart.name, scatter.name])
     subprocess.run(["xdotool", "key", "Escape"], check=True)
     wait_for("Escape to close the Estimates window", 10,
              lambda: window_id(ESTIMATES_TITLE) is None)

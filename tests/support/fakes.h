@@ -8,6 +8,7 @@
 #include "app/message_sink.h"
 #include "app/random_choice.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -128,10 +129,13 @@ public:
     void announce(QWidget* window, const QString& text) override {
         windows.push_back(window);
         announcements << text;
+        focus_when_told.push_back(QApplication::focusWidget());
     }
 
     QStringList announcements;
     std::vector<QWidget*> windows;
+    // Where the keyboard focus was as each was told.
+    std::vector<QWidget*> focus_when_told;
 };
 
 // Answers file dialogs from a script instead of showing them: queue_answer(path) is the next
