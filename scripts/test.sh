@@ -55,21 +55,22 @@ section "tests, built by GCC with CMake's default generator"
 # (configure, build, install and package, without Ninja) works, and the package: a Release
 # build, as the package is, with warnings as errors at the optimisation that finds the most.
 # The benchmarks are built too (not run: scripts/bench.sh does that), so that they keep
-# building as the code under them changes.
+# building as the code under them changes. The tests are asked for by name: a folder
+# configured earlier without them would keep that choice.
 default="$KELVOTH_ROOT/build/default"
-kelvoth_build --default-generator "$default" -DCMAKE_BUILD_TYPE=Release -DKELVOTH_WERROR=ON \
-    -DKELVOTH_BUILD_BENCH=ON
-ctest --test-dir "$default" --output-on-failure -j "$jobs"
+kelvoth_build --default-generator "$default" -DCMAKE_BUILD_TYPE=Release -DKELVOTH_BUILD_TESTS=ON \
+    -DKELVOTH_WERROR=ON -DKELVOTH_BUILD_BENCH=ON
+ctest --test-dir "$default" --output-on-failure --no-tests=error -j "$jobs"
 
 section "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 # Built by clang 19, so that its warnings are errors too (GCC built the suite above).
 kelvoth_build "$KELVOTH_ROOT/build/asan" -DCMAKE_CXX_COMPILER=clang++-19 -DCMAKE_BUILD_TYPE=Debug \
     -DKELVOTH_SANITIZE=ON -DKELVOTH_WERROR=ON -DKELVOTH_BUILD_BENCH=ON
-ctest --test-dir "$KELVOTH_ROOT/build/asan" --output-on-failure -j "$jobs"
+ctest --test-dir "$KELVOTH_ROOT/build/asan" --output-on-failure --no-tests=error -j "$jobs"
 
 section "fuzzing"
 kelvoth_build "$KELVOTH_ROOT/build/fuzz" -DCMAKE_CXX_COMPILER=clang++-19 -DKELVOTH_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVOTH_WERROR=ON
-ctest --test-dir "$KELVOTH_ROOT/build/fuzz" --output-on-failure -j "$jobs"
+ctest --test-dir "$KELVOTH_ROOT/build/fuzz" --output-on-failure --no-tests=error -j "$jobs"
 
 section "install, and the Debian package"
 staging="$(mktemp -d)"

@@ -540,7 +540,8 @@ def act_day(pid, home):
     press(main, "Start Task")
     current = find(main, "Current Task", pyatspi.ROLE_LIST)
     wait_for("Bravo to be the current task", 10,
-             lambda: current.childCount == 1 and rows(current)[0].name == "Bravo - second task")
+             lambda: current.childCount == 1
+             and rows(current)[0].name.startswith("Bravo - second task, target 10 minutes, "))
     press(main, "DONE!!!")
     wait_for("the completion saved", 10, lambda: len(saved(home)["completed_tasks"]) == 1)
     press(main, "Wrap up for today")
