@@ -100,6 +100,27 @@ hear() {
     done
 }
 
+# quiet: waits, up to 10 seconds, until Orca has said nothing new for a second, as a user
+# lets it finish before the next key. After the program moves the focus itself, a key pressed
+# while Orca 43 still handles that move can go unspoken when the program runs slowly (as under
+# the sanitizers).
+quiet() {
+    local said before deadline=$((SECONDS + 10)) still_since=$SECONDS
+    read_speech
+    before="$(wc -l <"$speech")"
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        sleep 0.2
+        read_speech
+        said="$(wc -l <"$speech")"
+        if [ "$said" != "$before" ]; then
+            before="$said"
+            still_since=$SECONDS
+        elif [ $((SECONDS - still_since)) -ge 1 ]; then
+            return 0
+        fi
+    done
+}
+
 press() { xdotool key --delay 50 "$@"; }
 type_text() { xdotool type --delay 30 -- "$1"; }
 
@@ -182,6 +203,7 @@ type_text '30'
 press Tab space
 hear 'the task added, and the focus back in the first field' \
     'Added Report\. 4 tasks in the queue\.' 'To Do: text'
+quiet
 
 tab_reaches 'Description: text' 'Targeted Time \(mins\): text' 'Add to Queue!' 'Start Working'
 press space
