@@ -47,6 +47,13 @@ report_timings() {
 }
 trap report_timings EXIT
 
+# A suite: one busy test per core at a time (the build's processors.json), and beside them the
+# end-to-end runs that only wait for the clock, so that -j is well above the cores.
+run_suite() {
+    ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$((jobs * 4))" \
+        --resource-spec-file "$1/processors.json"
+}
+
 section "formatting"
 kelvoth_check_format
 
@@ -60,13 +67,13 @@ section "tests, built by GCC with CMake's default generator"
 default="$KELVOTH_ROOT/build/default"
 kelvoth_build --default-generator "$default" -DCMAKE_BUILD_TYPE=Release -DKELVOTH_BUILD_TESTS=ON \
     -DKELVOTH_WERROR=ON -DKELVOTH_BUILD_BENCH=ON
-ctest --test-dir "$default" --output-on-failure --no-tests=error -j "$jobs"
+run_suite "$default"
 
 section "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 # Built by clang 19, so that its warnings are errors too (GCC built the suite above).
 kelvoth_build "$KELVOTH_ROOT/build/asan" -DCMAKE_CXX_COMPILER=clang++-19 -DCMAKE_BUILD_TYPE=Debug \
     -DKELVOTH_SANITIZE=ON -DKELVOTH_WERROR=ON -DKELVOTH_BUILD_BENCH=ON
-ctest --test-dir "$KELVOTH_ROOT/build/asan" --output-on-failure --no-tests=error -j "$jobs"
+run_suite "$KELVOTH_ROOT/build/asan"
 
 section "fuzzing"
 kelvoth_build "$KELVOTH_ROOT/build/fuzz" -DCMAKE_CXX_COMPILER=clang++-19 -DKELVOTH_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVOTH_WERROR=ON
