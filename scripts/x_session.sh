@@ -56,6 +56,17 @@ fail() {
     exit 1
 }
 
+# wait_for DESCRIPTION SECONDS COMMAND...: polls COMMAND until it succeeds; fails (with the
+# caller's fail, where it has its own) when the time is up.
+wait_for() {
+    local what="$1" deadline=$((SECONDS + $2))
+    shift 2
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for $what"
+        sleep 0.1
+    done
+}
+
 x_start_server() {
     # Xvfb picks a free display itself and writes its number once it accepts clients; with
     # -noreset it keeps its state when the last client leaves, as a desktop's server does.

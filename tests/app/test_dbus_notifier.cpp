@@ -1,16 +1,13 @@
 // The real notifier against a stand-in notification service on a private session bus:
 // a dbus-daemon of the test's own, which no desktop service can reach or be started on.
 #include "app/desktop/notifier.h"
+#include "tests/support/private_bus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <vector>
@@ -62,34 +59,16 @@ private:
     // A signal of the service's, as the stand-in sends it to every listener.
     void service_signal(const QString& name, const QList<QVariant>& arguments);
 
-    QTemporaryDir folder_;
-    QProcess bus_;
+    PrivateBus bus_;
     QDBusConnection stand_in_bus_{QString()};
     StandInNotifications stand_in_;
 };
 
 void TestDBusNotifier::initTestCase() {
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty())
+    if (!PrivateBus::available())
         QSKIP("dbus-daemon is not installed");
-
-    // The standard session bus policy, listening in the test's folder, with no service
-    // folders: nothing can be started on it.
-    const QString config = folder_.filePath(QStringLiteral("bus.conf"));
-    QFile file(config);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("<busconfig><type>session</type><listen>unix:dir=%1</listen>"
-                              "<auth>EXTERNAL</auth><policy context=\"default\">"
-                              "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                              "<allow eavesdrop=\"true\"/><allow own=\"*\"/>"
-                              "</policy></busconfig>")
-                   .arg(folder_.path())
-                   .toUtf8());
-    file.close();
-    bus_.start(daemon, {"--config-file=" + config, "--print-address", "--nofork"});
-    QVERIFY2(bus_.waitForReadyRead(10000), qPrintable(bus_.readAllStandardError()));
-    const QString address = QString::fromUtf8(bus_.readLine()).trimmed();
-    QVERIFY(!address.isEmpty());
+    const QString address = bus_.start(PrivateBus::Type::session);
+    QVERIFY2(!address.isEmpty(), qPrintable(bus_.why()));
 
     // Read by Qt when the notifier first asks for the session bus.
     qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
@@ -114,8 +93,6 @@ void TestDBusNotifier::cleanup() {
 
 void TestDBusNotifier::cleanupTestCase() {
     QDBusConnection::disconnectFromBus(QStringLiteral("stand-in"));
-    bus_.terminate();
-    bus_.waitForFinished();
 }
 
 void TestDBusNotifier::notify_calls_the_service_data() {

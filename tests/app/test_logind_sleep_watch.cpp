@@ -5,18 +5,17 @@
 #include "app/desktop/sleep_watch.h"
 #include "app/list_box.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/private_bus.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -59,7 +58,6 @@ class TestLogindSleepWatch : public QObject {
 private slots:
     void initTestCase();
     void cleanup();
-    void cleanupTestCase();
 
     void lock_and_question_over_a_sleep_data();
     void lock_and_question_over_a_sleep();
@@ -72,37 +70,20 @@ private:
     QStringList inhibitors();
     void prepare_for_sleep(bool starting);
 
-    QTemporaryDir folder_;
-    QProcess bus_;
+    PrivateBus bus_;
     QProcess logind_;
     QString python_;
     QString address_;
 };
 
 void TestLogindSleepWatch::initTestCase() {
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty())
+    if (!PrivateBus::available())
         QSKIP("dbus-daemon is not installed");
     python_ = python_with_dbusmock();
     if (python_.isEmpty())
         QSKIP("python3-dbusmock is not installed");
-
-    // A system bus of the test's own: the standard policy, nothing can be started on it.
-    const QString config = folder_.filePath(QStringLiteral("bus.conf"));
-    QFile file(config);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("<busconfig><type>system</type><listen>unix:dir=%1</listen>"
-                              "<auth>EXTERNAL</auth><policy context=\"default\">"
-                              "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                              "<allow eavesdrop=\"true\"/><allow own=\"*\"/>"
-                              "</policy></busconfig>")
-                   .arg(folder_.path())
-                   .toUtf8());
-    file.close();
-    bus_.start(daemon, {"--config-file=" + config, "--print-address", "--nofork"});
-    QVERIFY2(bus_.waitForReadyRead(10000), qPrintable(bus_.readAllStandardError()));
-    address_ = QString::fromUtf8(bus_.readLine()).trimmed();
-    QVERIFY(!address_.isEmpty());
+    address_ = bus_.start(PrivateBus::Type::system);
+    QVERIFY2(!address_.isEmpty(), qPrintable(bus_.why()));
     // Read by Qt when the watch first asks for the system bus.
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", address_.toUtf8());
     QVERIFY(QDBusConnection::systemBus().isConnected());
@@ -124,11 +105,6 @@ void TestLogindSleepWatch::cleanup() {
         logind_.terminate();
         logind_.waitForFinished();
     }
-}
-
-void TestLogindSleepWatch::cleanupTestCase() {
-    bus_.terminate();
-    bus_.waitForFinished();
 }
 
 QStringList TestLogindSleepWatch::inhibitors() {

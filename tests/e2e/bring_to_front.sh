@@ -19,16 +19,6 @@ python=/usr/bin/python3
 app_id=io.github.kelvoth.kelvoth
 ran=0
 
-# wait_for DESCRIPTION SECONDS COMMAND...: polls COMMAND until it succeeds.
-wait_for() {
-    local what="$1" deadline=$((SECONDS + $2))
-    shift 2
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for $what"
-        sleep 0.1
-    done
-}
-
 missing() {
     local tool
     for tool in "$@"; do

@@ -25,15 +25,6 @@ fail() {
     exit 1
 }
 
-wait_for() {
-    local what="$1" deadline=$((SECONDS + $2))
-    shift 2
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for $what"
-        sleep 0.1
-    done
-}
-
 if ! logind_start; then
     echo "SKIP: python3-dbusmock is not installed"
     exit 77

@@ -24,8 +24,6 @@
 
 #include <cstring>
 
-#include <sys/stat.h>
-
 namespace {
 
 // Each removal of a copy, seen from inside (the link step routes unlink here, -Wl,--wrap):
@@ -74,16 +72,6 @@ SavedState saved_at(const QString& path) {
         return {};
     auto state = SavedState::read(*bytes);
     return state.ok() ? state.value() : SavedState{{task("<unreadable>")}, {}};
-}
-
-// A tmpfs other than the temporary folder's file system, or nothing.
-QString other_file_system() {
-    struct stat tmp{}, shm{};
-    if (::stat(QDir::tempPath().toLocal8Bit().constData(), &tmp) != 0 ||
-        ::stat("/dev/shm", &shm) != 0 || tmp.st_dev == shm.st_dev ||
-        !QFileInfo("/dev/shm").isWritable())
-        return {};
-    return QStringLiteral("/dev/shm");
 }
 
 } // namespace

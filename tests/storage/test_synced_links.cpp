@@ -19,8 +19,6 @@
 
 #include <memory>
 
-#include <sys/stat.h>
-
 namespace {
 
 // A home whose two data files are links into a synced folder, which may not exist yet.
@@ -65,16 +63,6 @@ struct LinkedHome {
                          [] { return QStringLiteral("20261215-090000"); });
     }
 };
-
-// A tmpfs other than the test's temporary folder's file system, or nothing.
-QString other_file_system() {
-    struct stat tmp{}, shm{};
-    if (::stat(QDir::tempPath().toLocal8Bit().constData(), &tmp) != 0 ||
-        ::stat("/dev/shm", &shm) != 0 || tmp.st_dev == shm.st_dev ||
-        !QFileInfo("/dev/shm").isWritable())
-        return {};
-    return QStringLiteral("/dev/shm");
-}
 
 void places() {
     QTest::addColumn<QString>("sync_base");

@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 std::optional<std::string> read_bytes(const QString& path) {
     QFile file(path);
@@ -18,6 +21,15 @@ void write_bytes(const QString& path, const std::string& bytes) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("cannot write %s", qPrintable(path));
     file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+QString other_file_system() {
+    struct stat tmp{}, shm{};
+    if (::stat(QDir::tempPath().toLocal8Bit().constData(), &tmp) != 0 ||
+        ::stat("/dev/shm", &shm) != 0 || tmp.st_dev == shm.st_dev ||
+        !QFileInfo("/dev/shm").isWritable())
+        return {};
+    return QStringLiteral("/dev/shm");
 }
 
 QStringList entries(const QString& folder) {

@@ -12,6 +12,10 @@
 std::optional<std::string> read_bytes(const QString& path);
 void write_bytes(const QString& path, const std::string& bytes);
 
+// A writable tmpfs on another file system than the temporary folder's, for moves and links
+// across file systems; empty where there is none.
+QString other_file_system();
+
 // Every entry of a folder, hidden ones included, by name: what a test compares to prove that
 // nothing was added or left behind.
 QStringList entries(const QString& folder);
