@@ -178,6 +178,23 @@ void write_home(const QString& folder, std::size_t days) {
     put_file(home.filePath(QStringLiteral("todo_data.json")), saved_state(20, false, 20).write());
     put_file(home.filePath(QStringLiteral("task_history.json")),
              history(days, summaries_per_day, 3650).write());
+    // The other files of a used home folder, which every start looks through for the copies a
+    // sync tool leaves beside the two files.
+    for (const char* name : {".bashrc",       ".bash_history",
+                             ".bash_logout",  ".profile",
+                             ".gitconfig",    ".viminfo",
+                             ".lesshst",      ".python_history",
+                             ".wget-hsts",    ".sudo_as_admin_successful",
+                             ".face",         ".xsession-errors",
+                             ".Xauthority",   ".ICEauthority",
+                             ".dmrc",         ".selected_editor",
+                             ".zshrc",        ".zsh_history",
+                             ".inputrc",      ".nanorc",
+                             "notes.txt",     "todo.txt",
+                             "report.pdf",    "photo.jpg",
+                             "budget.ods",    "letter.odt",
+                             "backup.tar.gz", "Untitled Document"})
+        put_file(home.filePath(QString::fromLatin1(name)), "x\n");
 }
 
 void put_file(const QString& path, const std::string& bytes) {

@@ -43,7 +43,8 @@ constexpr std::size_t century_days = 36500; // a hundred years
 constexpr std::size_t summaries_per_day = 10;
 
 // A home folder as KELVOTH finds it after `days` days of use (ten years unless told): a
-// 20-task saved state and the history, both written by the program's own writers. A longer
+// 20-task saved state and the history, both written by the program's own writers, beside
+// the other files a home holds. A longer
 // history begins with the same days as a shorter one.
 void write_home(const QString& folder, std::size_t days = history_days);
 

@@ -11,6 +11,10 @@ bool is_conflict_copy_name(const QString& name, const QString& file_name) {
         return false;
     // "task_history" and ".json"; a name without an extension is all stem.
     const qsizetype dot = file_name.lastIndexOf(QLatin1Char('.'));
+    // Every copy's name begins with the file's stem: a home folder's other files are passed
+    // over before any pattern is compiled, as this runs at each start.
+    if (!name.startsWith(dot > 0 ? file_name.left(dot) : file_name))
+        return false;
     const QString stem = QRegularExpression::escape(dot > 0 ? file_name.left(dot) : file_name);
     const QString extension = dot > 0 ? QRegularExpression::escape(file_name.mid(dot)) : QString();
     const QString whole = QRegularExpression::escape(file_name);
