@@ -12,7 +12,8 @@
 
 // How the minutes actually spent compare with the targets, over the completion summaries of
 // the history. Built while the history file streams by, one summary at a time, keeping a few
-// numbers per summary and never its text; then finished once.
+// numbers per summary and never its text (only each task name, once, for the recurring
+// tasks); then finished once.
 //
 // A task is comparable when both its target and its actual minutes are above zero: only then
 // is actual / target a ratio, and only then does it show on log scales.

@@ -23,8 +23,9 @@ struct RecurringTask {
     double minutes_over = 0; // actual minus target, summed: below zero when under the targets
 };
 
-// Fed one comparable task at a time as the history streams by. Keeps per name its ratios and
-// a sum, never a summary's text: about 100 bytes per distinct name, and 8 per task.
+// Fed one task at a time as the history streams by, those not comparable ignored. Keeps per
+// name its ratios and a sum, never a summary's text: about 100 bytes per distinct name, and 8
+// per task.
 class RecurringTasks {
 public:
     void add(std::string_view name, std::int64_t target_minutes, double actual_minutes);

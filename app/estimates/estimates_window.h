@@ -35,9 +35,8 @@ struct EstimatesSetup {
 // How long tasks took against their targets, over the whole history: a headline in words,
 // target and actual time per period, each task's target against its actual minutes, and a
 // table of the task names that recur; "Export CSV..." writes the summaries for a spreadsheet
-// and says where. Reads the history once when it
-// opens, holding numbers, not texts. Several may be open at once; each deletes itself when
-// closed.
+// and says where. Reads the history once when it opens, holding numbers and the names that
+// recur, not summaries. Several may be open at once; each deletes itself when closed.
 class EstimatesWindow : public QWidget {
 public:
     EstimatesWindow(QWidget* main_window, EstimatesSetup setup);

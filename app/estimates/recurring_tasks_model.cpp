@@ -2,8 +2,6 @@
 
 #include "app/estimates/estimates_text.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <cmath>
 #include <numeric>
