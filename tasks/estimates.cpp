@@ -156,9 +156,9 @@ Counted EstimatesBuilder::add(std::string_view date_key, std::string_view summar
         ++no_time_spent_;
         return Counted::no_time_spent;
     }
-    records_.push_back({*day, figures->target_minutes, figures->actual_minutes});
-    recurring_.add(split_task_line(figures->task_line).to_do, figures->target_minutes,
-                   figures->actual_minutes);
+    const std::uint32_t name = recurring_.add(split_task_line(figures->task_line).to_do,
+                                              figures->target_minutes, figures->actual_minutes);
+    records_.push_back({*day, name, figures->target_minutes, figures->actual_minutes});
     return Counted::comparable;
 }
 
@@ -183,7 +183,10 @@ Estimates EstimatesBuilder::finish(std::optional<chrono::year_month_day> today) 
     out.all_time = headline(days.front(), days.back(), days.size());
     fill_periods(out, days.front(), days.back());
     out.scatter = scatter();
-    out.recurring = recurring_.finish();
+    out.recurring = recurring_.finish([this](const auto& visit) {
+        for (const Record& record : records_)
+            visit(record.name, record.actual_minutes / static_cast<double>(record.target_minutes));
+    });
     return out;
 }
 

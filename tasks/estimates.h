@@ -123,7 +123,8 @@ public:
 private:
     // What a comparable task keeps: 24 bytes.
     struct Record {
-        std::int32_t day; // days since 1970-01-01
+        std::int32_t day;   // days since 1970-01-01
+        std::uint32_t name; // RecurringTasks' number for it, in what would be padding
         std::int64_t target_minutes;
         double actual_minutes;
     };

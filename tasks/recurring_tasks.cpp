@@ -5,16 +5,14 @@
 
 namespace {
 
-// The median of a copy: nth_element twice rather than a whole sort.
-double median(std::vector<double> values) {
-    const std::size_t middle = values.size() / 2;
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle),
-                     values.end());
-    const double upper = values[middle];
-    if (values.size() % 2 == 1)
+// The median of [first, last), reordering it: selection rather than a whole sort.
+double median(double* first, double* last) {
+    const std::ptrdiff_t middle = (last - first) / 2;
+    std::nth_element(first, first + middle, last);
+    const double upper = first[middle];
+    if ((last - first) % 2 == 1)
         return upper;
-    const double lower =
-        *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle));
+    const double lower = *std::max_element(first, first + middle);
     return lower + (upper - lower) / 2;
 }
 
@@ -24,23 +22,49 @@ bool runs_over_more(const RecurringTask& a, const RecurringTask& b) {
 
 } // namespace
 
-void RecurringTasks::add(std::string_view name, std::int64_t target_minutes,
-                         double actual_minutes) {
-    if (target_minutes <= 0 || !(actual_minutes > 0))
-        return;
+std::uint32_t RecurringTasks::add(std::string_view name, std::int64_t target_minutes,
+                                  double actual_minutes) {
     // Looked up by a temporary string: heterogeneous lookup in unordered_map is C++20 but
     // not yet in GCC 12's library.
-    Tally& tally = by_name_[std::string(name)];
-    const auto target = static_cast<double>(target_minutes);
-    tally.ratios.push_back(actual_minutes / target);
-    tally.minutes_over += actual_minutes - target;
+    const auto [at, added] =
+        numbers_.try_emplace(std::string(name), static_cast<std::uint32_t>(tallies_.size()));
+    if (added)
+        tallies_.emplace_back();
+    Tally& tally = tallies_[at->second];
+    ++tally.times;
+    tally.minutes_over += actual_minutes - static_cast<double>(target_minutes);
+    return at->second;
 }
 
-std::vector<RecurringTask> RecurringTasks::finish() const {
+void RecurringTasks::Ratios::add(std::uint32_t name, double ratio) {
+    if (std::uint32_t& at = next[name]; at != none)
+        values[at++] = ratio;
+}
+
+RecurringTasks::Ratios RecurringTasks::room_for_ratios() const {
+    Ratios ratios;
+    ratios.next.assign(tallies_.size(), Ratios::none);
+    std::size_t total = 0;
+    for (std::size_t name = 0; name < tallies_.size(); ++name)
+        if (tallies_[name].times >= fewest_times_to_recur) {
+            ratios.next[name] = static_cast<std::uint32_t>(total);
+            total += tallies_[name].times;
+        }
+    ratios.values.resize(total);
+    return ratios;
+}
+
+std::vector<RecurringTask> RecurringTasks::finish(Ratios& ratios) const {
     std::vector<RecurringTask> out;
-    for (const auto& [name, tally] : by_name_)
-        if (tally.ratios.size() >= fewest_times_to_recur)
-            out.push_back({name, tally.ratios.size(), median(tally.ratios), tally.minutes_over});
+    for (const auto& [name, number] : numbers_) {
+        const Tally& tally = tallies_[number];
+        if (tally.times < fewest_times_to_recur)
+            continue;
+        // Filled, `next` stands just past the name's ratios.
+        double* end = ratios.values.data() + ratios.next[number];
+        const double ratio = median(end - static_cast<std::ptrdiff_t>(tally.times), end);
+        out.push_back({name, tally.times, ratio, tally.minutes_over});
+    }
     std::sort(out.begin(), out.end(), runs_over_more);
     return out;
 }

@@ -23,22 +23,43 @@ struct RecurringTask {
     double minutes_over = 0; // actual minus target, summed: below zero when under the targets
 };
 
-// Fed one task at a time as the history streams by, those not comparable ignored. Keeps per
-// name its ratios and a sum, never a summary's text: about 100 bytes per distinct name, and 8
-// per task.
+// Fed one comparable task at a time as the history streams by. Keeps per name a count and a
+// sum, about 100 bytes, and nothing per task: the caller, which keeps each task's figures
+// anyway, keeps the number add() gives the task's name beside them, and hands the tasks back
+// to finish() for the medians.
 class RecurringTasks {
 public:
-    void add(std::string_view name, std::int64_t target_minutes, double actual_minutes);
+    std::uint32_t add(std::string_view name, std::int64_t target_minutes, double actual_minutes);
 
     // The names done fewest_times_to_recur times or more, most minutes over first; ties by
-    // more times, then by name. O(n) in the tasks, medians by selection.
-    std::vector<RecurringTask> finish() const;
+    // more times, then by name. `for_each_task(visit)` calls visit(name number, actual /
+    // target) once for every task added, in any order. Holds the recurring names' ratios
+    // meanwhile: 8 bytes per task.
+    template <typename ForEachTask>
+    std::vector<RecurringTask> finish(const ForEachTask& for_each_task) const {
+        Ratios ratios = room_for_ratios();
+        for_each_task([&ratios](std::uint32_t name, double ratio) { ratios.add(name, ratio); });
+        return finish(ratios);
+    }
 
 private:
     struct Tally {
-        std::vector<double> ratios;
+        std::size_t times = 0;
         double minutes_over = 0;
     };
 
-    std::unordered_map<std::string, Tally> by_name_;
+    // The recurring names' ratios, each name's side by side.
+    struct Ratios {
+        static constexpr std::uint32_t none = UINT32_MAX;
+        std::vector<std::uint32_t> next; // by name number: where its next ratio goes, or none
+        std::vector<double> values;
+
+        void add(std::uint32_t name, double ratio);
+    };
+
+    Ratios room_for_ratios() const;
+    std::vector<RecurringTask> finish(Ratios& ratios) const;
+
+    std::unordered_map<std::string, std::uint32_t> numbers_;
+    std::vector<Tally> tallies_; // by name number
 };
