@@ -114,7 +114,7 @@ EstimatesWindow::EstimatesWindow(QWidget* main_window, EstimatesSetup setup)
     recurring_caption_ = caption(this);
     recurring_caption_->setText(QStringLiteral("Which tasks run over"));
     stack->addWidget(recurring_caption_);
-    recurring_note_ = new QLabel(this);
+    recurring_note_ = new QLabel(no_recurring_text(), this);
     recurring_note_->setWordWrap(true);
     recurring_note_->hide();
     stack->addWidget(recurring_note_);
@@ -202,13 +202,10 @@ void EstimatesWindow::show_reading(const EstimatesReading& reading) {
 
 void EstimatesWindow::show_recurring(const EstimatesReading& reading) {
     const std::vector<RecurringTask>& recurring = reading.estimates.recurring;
+    // Most minutes over first, as the header's sort indicator says.
     recurring_model_->set_tasks(recurring);
-    // The sort the header shows, which a click may have changed in an earlier reading.
-    const QHeaderView* header = recurring_table_->horizontalHeader();
-    recurring_model_->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
     recurring_table_->setVisible(!recurring.empty());
     recurring_note_->setVisible(recurring.empty());
-    recurring_note_->setText(no_recurring_text());
 }
 
 void EstimatesWindow::show_words_only(const QString& text) {
