@@ -99,11 +99,14 @@ void RecurringTasksModel::sort(int column, Qt::SortOrder order) {
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const std::vector<std::size_t> before = shown_;
-    // From the order given each time, so that ties keep it whichever column was sorted last.
-    std::iota(shown_.begin(), shown_.end(), std::size_t{0});
-    std::stable_sort(shown_.begin(), shown_.end(), [&](std::size_t a, std::size_t b) {
-        return order == Qt::AscendingOrder ? less_in(column, tasks_[a], tasks_[b])
-                                           : less_in(column, tasks_[b], tasks_[a]);
+    // Ties keep the order given, whichever column was sorted last. Not std::stable_sort: with
+    // GCC 12's library it calls a function Clang reports as deprecated.
+    std::sort(shown_.begin(), shown_.end(), [&](std::size_t a, std::size_t b) {
+        if (less_in(column, tasks_[a], tasks_[b]))
+            return order == Qt::AscendingOrder;
+        if (less_in(column, tasks_[b], tasks_[a]))
+            return order == Qt::DescendingOrder;
+        return a < b;
     });
     // The current cell and the selection stay on the same task.
     std::vector<int> row_of(tasks_.size());

@@ -1191,11 +1191,18 @@ private slots:
             QVERIFY(place);
             QCOMPARE(place->rowIndex(), 0);
             QCOMPARE(place->columnIndex(), column);
+            // Qt makes the header cells afresh for each asking, and leaves them to the caller,
+            // who can delete them only through the registry.
             const QList<QAccessibleInterface*> header_cells = place->columnHeaderCells();
+            const QList<QAccessibleInterface*> row_header = place->rowHeaderCells();
+            const auto release = qScopeGuard([&] {
+                for (QAccessibleInterface* made : header_cells + row_header)
+                    QAccessible::deleteAccessibleInterface(
+                        QAccessible::registerAccessibleInterface(made));
+            });
             QCOMPARE(header_cells.size(), 1);
             QCOMPARE(header_cells.front()->text(QAccessible::Name), headers[column]);
             // The row is named by its task.
-            const QList<QAccessibleInterface*> row_header = place->rowHeaderCells();
             QCOMPARE(row_header.size(), 1);
             QCOMPARE(row_header.front()->text(QAccessible::Name), QString("Deploy"));
         }
