@@ -29,6 +29,7 @@ struct RecurringTask {
 // to finish() for the medians.
 class RecurringTasks {
 public:
+    // Counts a comparable task under its name as written, and gives the name's number.
     std::uint32_t add(std::string_view name, std::int64_t target_minutes, double actual_minutes);
 
     // The names done fewest_times_to_recur times or more, most minutes over first; ties by
