@@ -341,10 +341,9 @@ void ToDoApp::show_historical_data() {
     selection.add(window->text_area());
     // The Estimates window belongs to the main window, as the history window does, so it
     // stays open when this one closes.
-    const EstimatesSetup estimates{historical_file_name,
-                                   {historical_file_name, file_name},
-                                   services_.messages,
-                                   services_.files};
+    const EstimatesSetup estimates{historical_file_name, {historical_file_name, file_name},
+                                   services_.messages,   services_.files,
+                                   services_.clock,      services_.announcer};
     QObject::connect(
         window->estimates_button(), &QPushButton::clicked, window,
         [main_window = root, estimates] { open_estimates_window(main_window, estimates); });

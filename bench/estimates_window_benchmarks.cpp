@@ -8,6 +8,8 @@
 //   repainting the open window, a hundred years against ten
 //   the peak memory of opening it on ten and a hundred years, above the same window on no
 //   history file, per byte of the file (whole processes)
+// Every figure includes the table of the tasks that recur: each of the data's 32 task names
+// comes back over a thousand times in ten years, and a run whose window lists none is refused.
 #include "app/estimates/estimates_window.h"
 #include "app/todo_app.h"
 #include "bench/bench_services.h"
@@ -22,7 +24,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractItemModel>
 #include <QString>
+#include <QTableView>
 #include <QWidget>
 
 #include <cstdio>
@@ -31,6 +35,11 @@
 #include <vector>
 
 namespace {
+
+// Whether the window shows what a real history gives it, the table of recurring tasks among it.
+bool shows_everything(const EstimatesWindow* window, const RecordingMessages& messages) {
+    return messages.boxes.empty() && window->recurring_table()->model()->rowCount() > 0;
+}
 
 // Argument 10 or 100: the years of history.
 void estimates_window(benchmark::State& state) {
@@ -51,11 +60,12 @@ void estimates_window(benchmark::State& state) {
     for (auto _ : state) {
         NewWindowPaint watch(&window);
         samples.start();
-        open_estimates_window(&window, setup);
+        const EstimatesWindow* estimates = open_estimates_window(&window, setup);
         const bool painted = process_until([&watch] { return watch.painted; });
         samples.stop(state);
-        if (!painted || !messages->boxes.empty()) {
-            state.SkipWithError("the Estimates window was not painted, or showed an error");
+        if (!painted || !shows_everything(estimates, *messages)) {
+            state.SkipWithError("the Estimates window was not painted, showed an error, or "
+                                "listed no recurring tasks");
             break;
         }
         close_windows_except(&window);
@@ -82,8 +92,10 @@ void estimates_repaint(benchmark::State& state) {
                                         {app.historical_file_name, app.file_name},
                                         messages,
                                         services.files});
-    if (!process_until([&watch] { return watch.painted; }) || !messages->boxes.empty()) {
-        state.SkipWithError("the Estimates window was not painted, or showed an error");
+    if (!process_until([&watch] { return watch.painted; }) ||
+        !shows_everything(estimates, *messages)) {
+        state.SkipWithError("the Estimates window was not painted, showed an error, or listed "
+                            "no recurring tasks");
         return;
     }
     Samples samples;

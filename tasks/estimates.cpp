@@ -156,11 +156,13 @@ Counted EstimatesBuilder::add(std::string_view date_key, std::string_view summar
         ++no_time_spent_;
         return Counted::no_time_spent;
     }
-    records_.push_back({*day, figures->target_minutes, figures->actual_minutes});
+    const std::uint32_t name = recurring_.add(split_task_line(figures->task_line).to_do,
+                                              figures->target_minutes, figures->actual_minutes);
+    records_.push_back({*day, name, figures->target_minutes, figures->actual_minutes});
     return Counted::comparable;
 }
 
-Estimates EstimatesBuilder::finish() const {
+Estimates EstimatesBuilder::finish(std::optional<chrono::year_month_day> today) const {
     Estimates out;
     out.unreadable = unreadable_;
     out.zero_or_negative_target = zero_or_negative_target_;
@@ -170,18 +172,29 @@ Estimates EstimatesBuilder::finish() const {
     days.erase(std::unique(days.begin(), days.end()), days.end());
     if (days.empty())
         return out;
-    const std::size_t recent = std::min(days.size(), recent_days);
-    out.recent = headline(days[days.size() - recent], recent);
-    out.all_time = headline(days.front(), days.size());
+    const std::int32_t last_day =
+        today ? static_cast<std::int32_t>(chrono::sys_days{*today}.time_since_epoch().count())
+              : days.back();
+    const std::int32_t first_day = last_day - static_cast<std::int32_t>(recent_days) + 1;
+    const auto recent_count =
+        static_cast<std::size_t>(std::upper_bound(days.begin(), days.end(), last_day) -
+                                 std::lower_bound(days.begin(), days.end(), first_day));
+    out.recent = headline(first_day, last_day, recent_count);
+    out.all_time = headline(days.front(), days.back(), days.size());
     fill_periods(out, days.front(), days.back());
     out.scatter = scatter();
+    out.recurring = recurring_.finish([this](const auto& visit) {
+        for (const Record& record : records_)
+            visit(record.name, record.actual_minutes / static_cast<double>(record.target_minutes));
+    });
     return out;
 }
 
-Headline EstimatesBuilder::headline(std::int32_t from_day, std::size_t days) const {
+Headline EstimatesBuilder::headline(std::int32_t from_day, std::int32_t to_day,
+                                    std::size_t days) const {
     std::vector<double> ratios;
     for (const Record& record : records_)
-        if (record.day >= from_day)
+        if (record.day >= from_day && record.day <= to_day)
             ratios.push_back(record.actual_minutes / static_cast<double>(record.target_minutes));
     const std::size_t tasks = ratios.size();
     return {tasks, days, spread(std::move(ratios))};

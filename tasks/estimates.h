@@ -1,5 +1,8 @@
 #pragma once
 
+#include "tasks/recurring_tasks.h"
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -9,7 +12,8 @@
 
 // How the minutes actually spent compare with the targets, over the completion summaries of
 // the history. Built while the history file streams by, one summary at a time, keeping a few
-// numbers per summary and never its text; then finished once.
+// numbers per summary and never its text (only each task name, once, for the recurring
+// tasks); then finished once.
 //
 // A task is comparable when both its target and its actual minutes are above zero: only then
 // is actual / target a ratio, and only then does it show on log scales.
@@ -29,7 +33,7 @@ inline constexpr std::size_t fewest_tasks_for_spread = 5;
 // The headline over a span of days.
 struct Headline {
     std::size_t tasks = 0;        // comparable tasks
-    std::size_t days = 0;         // distinct dates holding a readable summary
+    std::size_t days = 0;         // distinct dates in the span holding a readable summary
     std::optional<Spread> spread; // absent under fewest_tasks_for_spread tasks
 };
 
@@ -83,8 +87,8 @@ struct Scatter {
 // than let one absurd figure swamp every total, ratio and scale.
 inline constexpr std::int64_t longest_task_minutes = 525'600;
 
-// The last recent_days dates that hold readable summaries, by calendar whatever the file's
-// order, are the headline's recent span.
+// The headline's recent span: this many calendar days up to today, today included, whether or
+// not they hold summaries. A date after today is not in it, only in everything.
 inline constexpr std::size_t recent_days = 30;
 
 struct Estimates {
@@ -93,6 +97,7 @@ struct Estimates {
     PeriodLength period_length = PeriodLength::week;
     std::vector<Period> periods; // the most recent most_periods, oldest first, empty ones too
     Scatter scatter;
+    std::vector<RecurringTask> recurring; // most minutes over first
 
     // Left out of every ratio and total, each summary counted under the first that applies:
     std::size_t unreadable = 0; // date key or summary not in the written form, or a figure
@@ -110,19 +115,22 @@ public:
     // the summary was counted, for a reader that names the tasks left out.
     Counted add(std::string_view date_key, std::string_view summary);
 
-    // O(n log n) in the comparable tasks: sorting their ratios.
-    Estimates finish() const;
+    // O(n log n) in the comparable tasks: sorting their ratios. `today` ends the recent span;
+    // without it, the day of the latest dated summary does, as if the history were looked at
+    // on the day it was last filed.
+    Estimates finish(std::optional<std::chrono::year_month_day> today = std::nullopt) const;
 
 private:
     // What a comparable task keeps: 24 bytes.
     struct Record {
-        std::int32_t day; // days since 1970-01-01
+        std::int32_t day;   // days since 1970-01-01
+        std::uint32_t name; // RecurringTasks' number for it, in what would be padding
         std::int64_t target_minutes;
         double actual_minutes;
     };
     static_assert(sizeof(Record) <= 24);
 
-    Headline headline(std::int32_t from_day, std::size_t days) const;
+    Headline headline(std::int32_t from_day, std::int32_t to_day, std::size_t days) const;
     void fill_periods(Estimates& out, std::int32_t first_day, std::int32_t last_day) const;
     Scatter scatter() const;
     Density density() const;
@@ -132,4 +140,5 @@ private:
     std::size_t unreadable_ = 0;
     std::size_t zero_or_negative_target_ = 0;
     std::size_t no_time_spent_ = 0;
+    RecurringTasks recurring_;
 };

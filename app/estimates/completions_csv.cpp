@@ -9,11 +9,13 @@ CompletionsCsv::CompletionsCsv()
 void CompletionsCsv::date(std::string_view date) { date_.assign(date); }
 
 void CompletionsCsv::summary(std::string_view summary) {
-    if (auto record = completion_csv_record(date_, summary); record.ok())
+    if (auto record = completion_csv_record(date_, summary); record.ok()) {
         text_ += record.value();
+        ++records_;
+    }
 }
 
-Result<std::string> completions_csv(const QString& path) {
+Result<CsvText> completions_csv(const QString& path) {
     auto file = FileStream::open(path);
     if (!file.ok())
         return Failure{file.error()};
@@ -21,5 +23,6 @@ Result<std::string> completions_csv(const QString& path) {
     if (file.value()->exists())
         if (auto read = visit_history(*file.value(), csv); !read.ok())
             return Failure{read.error()};
-    return csv.take();
+    const std::size_t records = csv.records();
+    return CsvText{csv.take(), records};
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,11 +20,19 @@ public:
     void summary(std::string_view summary) override;
 
     std::string take() { return std::move(text_); }
+    // Records written so far, the header not counted; a record may span lines.
+    std::size_t records() const { return records_; }
 
 private:
     std::string date_;
     std::string text_;
+    std::size_t records_ = 0;
+};
+
+struct CsvText {
+    std::string text;
+    std::size_t records = 0;
 };
 
 // The CSV of the history file at `path`; without a file, the header alone.
-Result<std::string> completions_csv(const QString& path);
+Result<CsvText> completions_csv(const QString& path);

@@ -43,8 +43,8 @@ void EstimatesReader::summary(std::string_view summary) {
 
 void EstimatesReader::odd_value(std::string_view, bool) { ++odd_values_; }
 
-EstimatesReading EstimatesReader::finish() const {
-    EstimatesReading reading{builder_.finish(), zero_or_negative_target_, no_time_spent_,
+EstimatesReading EstimatesReader::finish(std::optional<std::chrono::year_month_day> today) const {
+    EstimatesReading reading{builder_.finish(today), zero_or_negative_target_, no_time_spent_,
                              took_longer_, took_less_};
     reading.estimates.unreadable += odd_values_;
     return reading;

@@ -3,7 +3,9 @@
 #include "storage/history.h"
 #include "tasks/estimates.h"
 
+#include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +39,8 @@ public:
     // A value of another kind where summaries stand: counted as one unreadable summary.
     void odd_value(std::string_view written, bool whole_date) override;
 
-    EstimatesReading finish() const;
+    // `today` ends the headline's recent span (EstimatesBuilder::finish).
+    EstimatesReading finish(std::optional<std::chrono::year_month_day> today = std::nullopt) const;
 
 private:
     std::string date_;

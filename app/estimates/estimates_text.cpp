@@ -17,10 +17,10 @@ QString plural(std::size_t count, const QString& one, const QString& more) {
     return count_text(count) + u' ' + (count == 1 ? one : more);
 }
 
-// "the last 30 days", or all of them when every day is recent.
+// "the last 30 days", or all of them when every day filed is recent.
 QString days_span(const Headline& recent, const Headline& all_time) {
     if (recent.days < all_time.days)
-        return QStringLiteral("in the last %1 days").arg(count_text(recent.days));
+        return QStringLiteral("in the last %1 days").arg(count_text(recent_days));
     if (all_time.days == 1)
         return QStringLiteral("on the one day filed");
     return QStringLiteral("over all %1 days").arg(count_text(all_time.days));
@@ -55,11 +55,11 @@ QString figures_sentence(const Estimates& estimates) {
     const QString too_few =
         recent.tasks == 0
             ? QStringLiteral("No task in the last %1 days has both a target and time spent.")
-                  .arg(count_text(recent.days))
+                  .arg(count_text(recent_days))
             : QStringLiteral("Only %1 in the last %2 days, too few for a figure.")
                   .arg(plural(recent.tasks, "task has a target and time spent",
                               "tasks have a target and time spent"),
-                       count_text(recent.days));
+                       count_text(recent_days));
     const Spread& spread = *all_time.spread;
     return too_few + QStringLiteral(" Over all %1 days, tasks took %2 times their target (median "
                                     "of %3); half of them took between %4 and %5 times.")
@@ -147,6 +147,15 @@ QString unreadable_history_text(const QString& path, const std::string& reason) 
                           "The file was not changed: repair it or move it away, then open this "
                           "window again.\nDetails: %2.")
         .arg(path, QString::fromStdString(reason));
+}
+
+QString no_recurring_text() {
+    return QStringLiteral("No task name has been done %1 times with a target and time spent yet.")
+        .arg(count_text(fewest_times_to_recur));
+}
+
+QString export_saved_text(const QString& path, std::size_t rows) {
+    return QStringLiteral("Saved %1 to %2.").arg(plural(rows, "row", "rows"), path);
 }
 
 QString periods_description(const std::vector<Period>& periods, PeriodLength length) {

@@ -31,5 +31,11 @@ QString headline_text(const EstimatesReading& reading);
 QString nothing_filed_text();
 QString unreadable_history_text(const QString& path, const std::string& reason);
 
+// In place of the table of recurring tasks when no name recurs yet.
+QString no_recurring_text();
+
+// After an export: "Saved 1,022 rows to /home/u/estimates.csv."
+QString export_saved_text(const QString& path, std::size_t rows);
+
 // The periods and their totals, oldest first, for screen readers.
 QString periods_description(const std::vector<Period>& periods, PeriodLength length);

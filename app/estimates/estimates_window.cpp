@@ -4,6 +4,7 @@
 #include "app/estimates/estimates_reader.h"
 #include "app/estimates/estimates_text.h"
 #include "app/estimates/period_chart.h"
+#include "app/estimates/recurring_tasks_model.h"
 #include "app/estimates/scatter_chart.h"
 #include "app/placement.h"
 #include "storage/file_io.h"
@@ -12,13 +13,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 
 namespace {
@@ -44,6 +48,36 @@ bool same_file(const QString& a, const QString& b) {
     return first.ok() && second.ok() && first.value().exists && second.value().exists &&
            first.value().device == second.value().device &&
            first.value().inode == second.value().inode;
+}
+
+std::chrono::year_month_day calendar_day(const QDate& date) {
+    return std::chrono::year{date.year()} / date.month() / date.day();
+}
+
+// A real table for screen readers: rows, columns and their headers. Tab leaves it rather than
+// moving from cell to cell, as it leaves the charts.
+QTableView* new_recurring_table(QWidget* parent, RecurringTasksModel* model) {
+    auto* table = new QTableView(parent);
+    table->setModel(model);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setTabKeyNavigation(false);
+    table->setWordWrap(false);
+    table->setAlternatingRowColors(true);
+    QHeaderView* header = table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(RecurringTasksModel::name_column, QHeaderView::Stretch);
+    header->setSortIndicator(RecurringTasksModel::minutes_over_column, Qt::DescendingOrder);
+    table->setSortingEnabled(true);
+    table->setAccessibleName(QStringLiteral("Which tasks run over"));
+    table->setAccessibleDescription(
+        QStringLiteral("Each task name done %1 times or more: the times, the median of actual "
+                       "\u00f7 target, and the minutes over its targets, under them when below "
+                       "zero")
+            .arg(count_text(fewest_times_to_recur)));
+    return table;
 }
 
 } // namespace
@@ -77,12 +111,27 @@ EstimatesWindow::EstimatesWindow(QWidget* main_window, EstimatesSetup setup)
     stack->addWidget(scatter_caption_);
     scatter_chart_ = new ScatterChart(this);
     stack->addWidget(scatter_chart_, 3);
+    recurring_caption_ = caption(this);
+    recurring_caption_->setText(QStringLiteral("Which tasks run over"));
+    stack->addWidget(recurring_caption_);
+    recurring_note_ = new QLabel(no_recurring_text(), this);
+    recurring_note_->setWordWrap(true);
+    recurring_note_->hide();
+    stack->addWidget(recurring_note_);
+    recurring_model_ = new RecurringTasksModel(this);
+    recurring_table_ = new_recurring_table(this, recurring_model_);
+    stack->addWidget(recurring_table_, 2);
 
     auto* buttons = new QHBoxLayout;
     export_button_ = new QPushButton(QStringLiteral("Export CSV\u2026"), this);
     close_button_ = new QPushButton(QStringLiteral("Close"), this);
+    // What the last export did, beside the button that did it.
+    export_status_ = new QLabel(this);
+    export_status_->setTextFormat(Qt::PlainText); // a path is shown as written
+    export_status_->setWordWrap(true);
+    export_status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     buttons->addWidget(export_button_);
-    buttons->addStretch();
+    buttons->addWidget(export_status_, 1);
     buttons->addWidget(close_button_);
     stack->addLayout(buttons);
     connect(export_button_, &QPushButton::clicked, this, [this] { export_csv(); });
@@ -130,7 +179,7 @@ Result<void> EstimatesWindow::show_estimates() {
     EstimatesReader reader;
     if (auto read = visit_history(*file.value(), reader); !read.ok())
         return read;
-    show_reading(reader.finish());
+    show_reading(reader.finish(calendar_day(setup_.clock->local_now().date())));
     return {};
 }
 
@@ -147,14 +196,25 @@ void EstimatesWindow::show_reading(const EstimatesReading& reading) {
     period_chart_->set_periods(estimates.periods, estimates.period_length);
     scatter_chart_->set_scatter(estimates.scatter, estimates.all_time.tasks, reading.took_longer,
                                 reading.took_less);
+    show_recurring(reading);
     export_button_->setEnabled(true);
+}
+
+void EstimatesWindow::show_recurring(const EstimatesReading& reading) {
+    const std::vector<RecurringTask>& recurring = reading.estimates.recurring;
+    // Most minutes over first, as the header's sort indicator says.
+    recurring_model_->set_tasks(recurring);
+    recurring_table_->setVisible(!recurring.empty());
+    recurring_note_->setVisible(recurring.empty());
 }
 
 void EstimatesWindow::show_words_only(const QString& text) {
     headline_->setText(text);
     for (QWidget* widget :
          {static_cast<QWidget*>(period_caption_), static_cast<QWidget*>(period_chart_),
-          static_cast<QWidget*>(scatter_caption_), static_cast<QWidget*>(scatter_chart_)})
+          static_cast<QWidget*>(scatter_caption_), static_cast<QWidget*>(scatter_chart_),
+          static_cast<QWidget*>(recurring_caption_), static_cast<QWidget*>(recurring_note_),
+          static_cast<QWidget*>(recurring_table_)})
         widget->hide();
     // Nothing readable to export.
     export_button_->setEnabled(false);
@@ -167,6 +227,12 @@ bool EstimatesWindow::is_data_file(const QString& path, QString& which) const {
             return true;
         }
     return false;
+}
+
+void EstimatesWindow::report_export(const QString& text) {
+    export_status_->setText(text);
+    if (setup_.announcer)
+        setup_.announcer->announce(this, text);
 }
 
 void EstimatesWindow::report_export_failure(const QString& text) {
@@ -182,6 +248,8 @@ void EstimatesWindow::export_csv() {
     if (!chosen)
         return;
     const QString& path = *chosen;
+    // A message about an earlier export must not stand beside this one's failure.
+    export_status_->clear();
 
     if (QString data_file; is_data_file(path, data_file)) {
         report_export_failure(
@@ -203,7 +271,9 @@ void EstimatesWindow::export_csv() {
             details(csv.error()));
         return;
     }
-    if (auto written = replace_file(path, csv.value()); !written.ok())
+    if (auto written = replace_file(path, csv.value().text); written.ok())
+        report_export(export_saved_text(path, csv.value().records));
+    else
         report_export_failure(
             QStringLiteral("The completed tasks could not be exported to %1: that file cannot be "
                            "written.\n\nThe history file was not changed, and %1 was left as it "

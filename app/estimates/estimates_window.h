@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/announcer.h"
+#include "app/clock.h"
 #include "app/estimates/file_chooser.h"
 #include "app/message_sink.h"
 #include "storage/result.h"
@@ -14,6 +16,8 @@
 class PeriodChart;
 class QLabel;
 class QPushButton;
+class QTableView;
+class RecurringTasksModel;
 class ScatterChart;
 struct EstimatesReading;
 
@@ -24,13 +28,15 @@ struct EstimatesSetup {
     QStringList data_files; // the program's own files, the history among them
     std::shared_ptr<MessageSink> messages;
     std::shared_ptr<FileChooser> files;
+    std::shared_ptr<Clock> clock = std::make_shared<SystemClock>(); // today, for the headline
+    std::shared_ptr<Announcer> announcer = nullptr; // none: a saved export is not announced
 };
 
 // How long tasks took against their targets, over the whole history: a headline in words,
-// target and actual time per period, and each task's target against its actual minutes;
-// "Export CSV..." writes the summaries for a spreadsheet. Reads the history once when it
-// opens, holding numbers, not texts. Several may be open at once; each deletes itself when
-// closed.
+// target and actual time per period, each task's target against its actual minutes, and a
+// table of the task names that recur; "Export CSV..." writes the summaries for a spreadsheet
+// and says where. Reads the history once when it opens, holding numbers and the names that
+// recur, not summaries. Several may be open at once; each deletes itself when closed.
 class EstimatesWindow : public QWidget {
 public:
     EstimatesWindow(QWidget* main_window, EstimatesSetup setup);
@@ -43,12 +49,16 @@ public:
     // Sized to what it shows, and moved to stand centred over `owner`; before it is shown.
     void fit_over(const QWidget* owner);
 
-    // Asks where to, then writes every readable summary there; a failure is reported.
+    // Asks where to, then writes every readable summary there; says where and how many in the
+    // window and to screen readers, or reports the failure.
     void export_csv();
 
     QLabel* headline() const { return headline_; }
     PeriodChart* period_chart() const { return period_chart_; }
     ScatterChart* scatter_chart() const { return scatter_chart_; }
+    QTableView* recurring_table() const { return recurring_table_; }
+    QLabel* recurring_note() const { return recurring_note_; }
+    QLabel* export_status() const { return export_status_; }
     QPushButton* export_button() const { return export_button_; }
     QPushButton* close_button() const { return close_button_; }
 
@@ -62,6 +72,8 @@ private:
     void show_words_only(const QString& text);
     bool is_data_file(const QString& path, QString& which) const;
     void report_export_failure(const QString& text);
+    void report_export(const QString& text);
+    void show_recurring(const EstimatesReading& reading);
 
     EstimatesSetup setup_;
     QLabel* headline_;
@@ -69,6 +81,11 @@ private:
     PeriodChart* period_chart_;
     QLabel* scatter_caption_;
     ScatterChart* scatter_chart_;
+    QLabel* recurring_caption_;
+    QLabel* recurring_note_;
+    QTableView* recurring_table_;
+    RecurringTasksModel* recurring_model_;
+    QLabel* export_status_;
     QPushButton* export_button_;
     QPushButton* close_button_;
 };

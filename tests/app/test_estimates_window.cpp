@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTableView>
 #include <QTest>
 #include <QWindow>
 
@@ -258,6 +260,46 @@ QPalette dark_palette() {
     return palette;
 }
 
+// ---- the table -----------------------------------------------------------------------------
+
+// Four names done 3 to 100 times, chosen so that sorting their texts would differ from
+// sorting their numbers in every column: times 3, 4, 12, 100; medians 0.05, 0.5, 2 and 10;
+// minutes over -950, -15, +120, +3,600.
+QList<Filed> recurring_history() {
+    QStringList summaries;
+    for (int i = 0; i < 3; ++i)
+        summaries << summary("Call", 10, "5.0");
+    for (int i = 0; i < 12; ++i)
+        summaries << summary("Report", 10, "20.0");
+    for (int i = 0; i < 100; ++i)
+        summaries << summary("Mail", 10, "0.5");
+    for (int i = 0; i < 4; ++i)
+        summaries << summary("Deploy", 100, "1000.0");
+    return {{"2026-12-15", summaries}};
+}
+
+QStringList row_texts(const QTableView* table, int row) {
+    QStringList texts;
+    for (int column = 0; column < table->model()->columnCount(); ++column)
+        texts << table->model()->index(row, column).data().toString();
+    return texts;
+}
+
+QStringList names_shown(const QTableView* table) {
+    QStringList names;
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+        names << table->model()->index(row, 0).data().toString();
+    return names;
+}
+
+void click_header(QTableView* table, int column) {
+    QHeaderView* header = table->horizontalHeader();
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+               header->height() / 2));
+}
+
 Period period(const char* start, double target, double actual) {
     Period made{start, target, actual, target > 0 ? 1u : 0u, std::nullopt};
     if (target > 0)
@@ -282,10 +324,13 @@ private slots:
 
     void headline_data() {
         QTest::addColumn<QByteArray>("history");
+        QTest::addColumn<QDate>("today");
         QTest::addColumn<QString>("headline");
 
-        const auto row = [](const char* name, const QList<Filed>& dates, const QString& text) {
-            QTest::newRow(name) << QByteArray::fromStdString(history_of(dates)) << text;
+        // Today is the fake clock's 15 December 2026 unless a row says otherwise.
+        const auto row = [](const char* name, const QList<Filed>& dates, const QString& text,
+                            const QDate& today = QDate(2026, 12, 15)) {
+            QTest::newRow(name) << QByteArray::fromStdString(history_of(dates)) << today << text;
         };
         // Recent days: 15 tasks on target, 15 at twice it; one older day of ten at half.
         QList<Filed> month{{"2026-10-01", QStringList(10, task_of_ratio(0.5))}};
@@ -294,17 +339,43 @@ private slots:
                            {task_of_ratio(i < 15 ? 1.0 : 2.0)}};
         row("the last 30 days, then all", month,
             "Tasks took 1.5 times their target (median of 30 tasks in the last 30 days); half "
-            "of them took between 1.0 and 2.0 times. Over all 31 days: 1.0 times.");
+            "of them took between 1.0 and 2.0 times. Over all 31 days: 1.0 times.",
+            QDate(2026, 12, 1));
+        // Two weeks later the first 14 of those days are no longer the last 30: 16 tasks
+        // remain, 1 on target and 15 at twice it.
+        row("the last 30 days are calendar days", month,
+            "Tasks took 2.0 times their target (median of 16 tasks in the last 30 days); half "
+            "of them took between 2.0 and 2.0 times. Over all 31 days: 1.0 times.");
+        // A task every third day: the last 30 days hold 10 of them, not 30.
+        QList<Filed> gaps;
+        for (int i = 0; i < 60; ++i)
+            gaps << Filed{QDate(2026, 12, 15).addDays(-3 * i).toString(Qt::ISODate),
+                          {task_of_ratio(i < 10 ? 2.0 : 1.0)}};
+        row("a task every third day", gaps,
+            "Tasks took 2.0 times their target (median of 10 tasks in the last 30 days); half "
+            "of them took between 2.0 and 2.0 times. Over all 60 days: 1.0 times.");
         row("thousands of days", days_of(QDate(2023, 1, 1), 1200, {task_of_ratio(1.5)}),
             "Tasks took 1.5 times their target (median of 30 tasks in the last 30 days); half "
-            "of them took between 1.5 and 1.5 times. Over all 1,200 days: 1.5 times.");
+            "of them took between 1.5 and 1.5 times. Over all 1,200 days: 1.5 times.",
+            QDate(2026, 4, 14));
+        row("nothing filed lately", days_of(QDate(2023, 1, 1), 1200, {task_of_ratio(1.5)}),
+            "No task in the last 30 days has both a target and time spent. Over all 1,200 days, "
+            "tasks took 1.5 times their target (median of 1,200 tasks); half of them took "
+            "between 1.5 and 1.5 times.");
         row("nothing comparable lately",
             days_of(QDate(2023, 1, 1), 1200, {task_of_ratio(1.5)}) +
                 days_of(QDate(2026, 4, 15), 30, {summary("Inbox", 0, "5.0")}),
             "No task in the last 30 days has both a target and time spent. Over all 1,230 days, "
             "tasks took 1.5 times their target (median of 1,200 tasks); half of them took "
             "between 1.5 and 1.5 times.\nCounted apart and left out of the figures: 30 tasks "
-            "with a target of 0 or less (\"Inbox\").");
+            "with a target of 0 or less (\"Inbox\").",
+            QDate(2026, 5, 14));
+        // Three tasks 29 days back and two 30 days back: only the three are in the last 30.
+        row("too few in the last 30 days",
+            {{"2026-11-16", five_tasks().mid(0, 3)}, {"2026-11-15", five_tasks().mid(3)}},
+            "Only 3 tasks have a target and time spent in the last 30 days, too few for a "
+            "figure. Over all 2 days, tasks took 1.2 times their target (median of 5 tasks); "
+            "half of them took between 0.8 and 1.5 times.");
         QList<Filed> few_lately{{"2026-10-01", QStringList(10, task_of_ratio(0.5))}};
         few_lately += days_of(QDate(2026, 11, 2), 2, {task_of_ratio(1.0)});
         few_lately += days_of(QDate(2026, 11, 4), 28, {summary("Plan", 0, "5.0")});
@@ -312,7 +383,8 @@ private slots:
             "Only 2 tasks have a target and time spent in the last 30 days, too few for a "
             "figure. Over all 31 days, tasks took 0.5 times their target (median of 12 tasks); "
             "half of them took between 0.5 and 0.5 times.\nCounted apart and left out of the "
-            "figures: 28 tasks with a target of 0 or less (\"Plan\").");
+            "figures: 28 tasks with a target of 0 or less (\"Plan\").",
+            QDate(2026, 12, 1));
         row("every day recent",
             {{"2026-12-13", {task_of_ratio(1), task_of_ratio(2)}},
              {"2026-12-15", {task_of_ratio(5)}},
@@ -362,10 +434,13 @@ private slots:
 
     void headline() {
         QFETCH(QByteArray, history);
+        QFETCH(QDate, today);
         QFETCH(QString, headline);
         TestHome home;
         home.write_history(history.toStdString());
         AppUnderTest app(home);
+        // Just before midnight: the day is the calendar's, whatever the hour.
+        app.clock->set_calendar(QDateTime(today, QTime(23, 59, 59)));
         EstimatesWindow* window = open_estimates(app);
         QVERIFY(window);
         QCOMPARE(window->headline()->text(), headline);
@@ -471,6 +546,8 @@ private slots:
         QVERIFY(window->headline()->text().startsWith("Nothing has been filed"));
         QVERIFY(!window->period_chart()->isVisible());
         QVERIFY(!window->scatter_chart()->isVisible());
+        QVERIFY(!window->recurring_table()->isVisible());
+        QVERIFY(!window->recurring_note()->isVisible());
         QVERIFY(!window->export_button()->isEnabled());
         QVERIFY(window->close_button()->isVisible());
         QVERIFY(window->rect().contains(window->close_button()->geometry()));
@@ -539,13 +616,14 @@ private slots:
         if (frame.left() > room.left() && frame.right() < room.right())
             QVERIFY(std::abs(frame.center().x() - owner_centre.x()) <= 1);
 
-        // Top to bottom: the headline, the period chart, the scatter, the buttons.
+        // Top to bottom: the headline, the period chart, the scatter, the table, the buttons.
         const auto top = [&window](QWidget* widget) {
             return widget->mapTo(window.data(), QPoint(0, 0)).y();
         };
         QVERIFY(top(window->headline()) < top(window->period_chart()));
         QVERIFY(top(window->period_chart()) < top(window->scatter_chart()));
-        QVERIFY(top(window->scatter_chart()) < top(window->export_button()));
+        QVERIFY(top(window->scatter_chart()) < top(window->recurring_table()));
+        QVERIFY(top(window->recurring_table()) < top(window->export_button()));
         QCOMPARE(top(window->export_button()), top(window->close_button()));
         QVERIFY(window->export_button()->x() < window->close_button()->x());
         QCOMPARE(window->export_button()->text(), QString("Export CSV\u2026"));
@@ -604,8 +682,9 @@ private slots:
     }
 
     // The window opens on its headline, for a screen reader to say it; Tab goes on to each
-    // chart, which a screen reader names with its figures, then to the buttons and round.
-    void tab_reaches_the_headline_the_charts_and_the_buttons() {
+    // chart, which a screen reader names with its figures, the table, then to the buttons and
+    // round.
+    void tab_reaches_the_headline_the_charts_the_table_and_the_buttons() {
         TestHome home;
         home.write_history(history_of({{"2026-12-15", five_tasks()}}));
         AppUnderTest app(home);
@@ -616,9 +695,10 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(window->headline())->text(QAccessible::Name),
                  five_tasks_headline);
 
-        const QList<QWidget*> order = {window->period_chart(),  window->scatter_chart(),
-                                       window->export_button(), window->close_button(),
-                                       window->headline(),      window->period_chart()};
+        const QList<QWidget*> order = {window->period_chart(),    window->scatter_chart(),
+                                       window->recurring_table(), window->export_button(),
+                                       window->close_button(),    window->headline(),
+                                       window->period_chart()};
         for (QWidget* expected : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), expected);
@@ -997,7 +1077,197 @@ private slots:
                  qPrintable(description));
     }
 
+    // ---- which tasks run over ----------------------------------------------------------------
+
+    void table_lists_recurring_names_most_minutes_over_first() {
+        TestHome home;
+        home.write_history(history_of(recurring_history()));
+        AppUnderTest app(home);
+        EstimatesWindow* window = open_estimates(app);
+        QVERIFY(window);
+        QTableView* table = window->recurring_table();
+        QVERIFY(table->isVisible());
+        QVERIFY(!window->recurring_note()->isVisible());
+        QLabel* caption = nullptr;
+        for (QLabel* label : window->findChildren<QLabel*>())
+            if (label->text() == "Which tasks run over")
+                caption = label;
+        QVERIFY(caption && caption->isVisible());
+        QVERIFY(caption->y() < table->y());
+
+        QCOMPARE(table->model()->rowCount(), 4);
+        QCOMPARE(row_texts(table, 0), (QStringList{"Deploy", "4", "10", "+3,600"}));
+        QCOMPARE(row_texts(table, 1), (QStringList{"Report", "12", "2.0", "+120"}));
+        QCOMPARE(row_texts(table, 2), (QStringList{"Call", "3", "0.5", "-15"}));
+        QCOMPARE(row_texts(table, 3), (QStringList{"Mail", "100", "0.05", "-950"}));
+        QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), 3);
+        QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QVERIFY(table->horizontalHeader()->isSortIndicatorShown());
+        QVERIFY(!table->verticalHeader()->isVisible());
+    }
+
+    void without_recurring_names_a_note_stands_in_for_the_table() {
+        TestHome home;
+        home.write_history(history_of(
+            {{"2026-12-15",
+              {summary("Mail", 10, "5.0"), summary("Mail", 10, "5.0"), summary("Mail", 0, "5.0"),
+               summary("mail", 10, "5.0"), summary("Call", 10, "5.0")}}}));
+        AppUnderTest app(home);
+        EstimatesWindow* window = open_estimates(app);
+        QVERIFY(window);
+        QVERIFY(!window->recurring_table()->isVisible());
+        QVERIFY(window->recurring_note()->isVisible());
+        QCOMPARE(window->recurring_note()->text(),
+                 QString("No task name has been done 3 times with a target and time spent yet."));
+    }
+
+    // A first click on a number's column puts the largest first, on the names A to Z; a
+    // second click turns the order round. Numbers are compared as numbers, not as texts.
+    void table_sorts_by_each_column_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("first_click");
+        QTest::addColumn<QStringList>("second_click");
+
+        QTest::newRow("task") << 0 << QStringList{"Call", "Deploy", "Mail", "Report"}
+                              << QStringList{"Report", "Mail", "Deploy", "Call"};
+        QTest::newRow("times") << 1 << QStringList{"Mail", "Report", "Deploy", "Call"}
+                               << QStringList{"Call", "Deploy", "Report", "Mail"};
+        QTest::newRow("median") << 2 << QStringList{"Deploy", "Report", "Call", "Mail"}
+                                << QStringList{"Mail", "Call", "Report", "Deploy"};
+        // Already sorted by it, most over first: the first click turns it round.
+        QTest::newRow("minutes over") << 3 << QStringList{"Mail", "Call", "Report", "Deploy"}
+                                      << QStringList{"Deploy", "Report", "Call", "Mail"};
+    }
+
+    void table_sorts_by_each_column() {
+        QFETCH(int, column);
+        QFETCH(QStringList, first_click);
+        QFETCH(QStringList, second_click);
+        TestHome home;
+        home.write_history(history_of(recurring_history()));
+        AppUnderTest app(home);
+        EstimatesWindow* window = open_estimates(app);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTableView* table = window->recurring_table();
+        // The current row stays on its task through the sorts.
+        table->setCurrentIndex(table->model()->index(0, 0));
+        QCOMPARE(table->currentIndex().data().toString(), QString("Deploy"));
+
+        click_header(table, column);
+        QCOMPARE(names_shown(table), first_click);
+        QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), column);
+        click_header(table, column);
+        QCOMPARE(names_shown(table), second_click);
+        QCOMPARE(table->currentIndex().data().toString(), QString("Deploy"));
+    }
+
+    // A screen reader reads a table: its name, its rows and columns, and each cell with the
+    // header of its column and the name of its row.
+    void table_is_a_table_for_screen_readers() {
+        TestHome home;
+        home.write_history(history_of(recurring_history()));
+        AppUnderTest app(home);
+        EstimatesWindow* window = open_estimates(app);
+        QVERIFY(window);
+        QAccessibleInterface* node =
+            QAccessible::queryAccessibleInterface(window->recurring_table());
+        QVERIFY(node);
+        QCOMPARE(node->role(), QAccessible::Table);
+        QCOMPARE(node->text(QAccessible::Name), QString("Which tasks run over"));
+        QVERIFY(node->text(QAccessible::Description).contains("3 times or more"));
+        QAccessibleTableInterface* table = node->tableInterface();
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), 4);
+        QCOMPARE(table->columnCount(), 4);
+        const QStringList headers{"Task", "Times", "Median actual \u00f7 target",
+                                  "Minutes over target"};
+        const QStringList first_row{"Deploy", "4", "10", "+3,600"};
+        for (int column = 0; column < 4; ++column) {
+            QAccessibleInterface* cell = table->cellAt(0, column);
+            QVERIFY(cell);
+            QCOMPARE(cell->text(QAccessible::Name), first_row[column]);
+            QAccessibleTableCellInterface* place = cell->tableCellInterface();
+            QVERIFY(place);
+            QCOMPARE(place->rowIndex(), 0);
+            QCOMPARE(place->columnIndex(), column);
+            // Qt makes the header cells afresh for each asking, and leaves them to the caller,
+            // who can delete them only through the registry.
+            const QList<QAccessibleInterface*> header_cells = place->columnHeaderCells();
+            const QList<QAccessibleInterface*> row_header = place->rowHeaderCells();
+            const auto release = qScopeGuard([&] {
+                for (QAccessibleInterface* made : header_cells + row_header)
+                    QAccessible::deleteAccessibleInterface(
+                        QAccessible::registerAccessibleInterface(made));
+            });
+            QCOMPARE(header_cells.size(), 1);
+            QCOMPARE(header_cells.front()->text(QAccessible::Name), headers[column]);
+            // The row is named by its task.
+            QCOMPARE(row_header.size(), 1);
+            QCOMPARE(row_header.front()->text(QAccessible::Name), QString("Deploy"));
+        }
+    }
+
     // ---- the export ------------------------------------------------------------------------
+
+    // The window says where the rows went and how many, beside the button and to a screen
+    // reader; a record whose texts hold a line break is one row.
+    void export_says_where_and_how_many_data() {
+        QTest::addColumn<QByteArray>("history");
+        QTest::addColumn<QString>("said");
+
+        const auto row = [](const char* name, const QList<Filed>& dates, const QString& text) {
+            QTest::newRow(name) << QByteArray::fromStdString(history_of(dates)) << text;
+        };
+        row("one row", {{"2026-12-15", {task_of_ratio(1)}}}, "Saved 1 row to %1.");
+        row("a line break inside a row",
+            {{"2026-12-15", {summary("Two\nlines", 10, "5.0"), task_of_ratio(1)}}},
+            "Saved 2 rows to %1.");
+        row("thousands", days_of(QDate(2026, 1, 1), 511, {task_of_ratio(1), task_of_ratio(2)}),
+            "Saved 1,022 rows to %1.");
+        row("nothing readable", {{"2026-12-15", {"a note typed by hand"}}}, "Saved 0 rows to %1.");
+    }
+
+    void export_says_where_and_how_many() {
+        QFETCH(QByteArray, history);
+        QFETCH(QString, said);
+        TestHome home;
+        home.write_history(history.toStdString());
+        AppUnderTest app(home);
+        EstimatesWindow* window = open_estimates(app);
+        QVERIFY(window);
+        QVERIFY(window->export_status()->text().isEmpty());
+        const QString path = QDir(home.path()).filePath("tasks.csv");
+        app.files->queue_answer(path);
+        const qsizetype announced = app.announcer->announcements.size();
+        window->export_button()->click();
+
+        said = said.arg(path);
+        QVERIFY(app.messages->boxes.empty());
+        QVERIFY(read_bytes(path));
+        QCOMPARE(window->export_status()->text(), said);
+        QVERIFY(window->export_status()->isVisible());
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(window->export_status())->text(QAccessible::Name),
+            said);
+        QCOMPARE(app.announcer->announcements.size(), announced + 1);
+        QCOMPARE(app.announcer->announcements.back(), said);
+        QCOMPARE(app.announcer->windows.back(), window);
+        // Beside the buttons, between them.
+        QCOMPARE(window->export_status()->geometry().center().y(),
+                 window->export_button()->geometry().center().y());
+        QVERIFY(window->export_button()->x() < window->export_status()->x());
+        QVERIFY(window->export_status()->x() < window->close_button()->x());
+
+        // A later export that fails takes the words away, and says nothing to a screen reader
+        // but its message box.
+        QVERIFY(QDir(home.path()).mkdir("folder.csv"));
+        app.files->queue_answer(QDir(home.path()).filePath("folder.csv"));
+        window->export_button()->click();
+        QVERIFY(expect_one_box(*app.messages));
+        QVERIFY(window->export_status()->text().isEmpty());
+        QCOMPARE(app.announcer->announcements.size(), announced + 1);
+    }
 
     void export_writes_every_readable_summary() {
         TestHome home;

@@ -621,17 +621,32 @@ def filed_tasks(home):
 
 def expected_headline(tasks):
     """The headline worked out here from the file alone: medians and quartiles of actual /
-    target (linear interpolation between closest ranks) over the last 30 dates and over all."""
+    target (linear interpolation between closest ranks) over the 30 calendar days up to today,
+    today included, and over all."""
+    today = datetime.date.today()
+    first = today - datetime.timedelta(days=29)
     days = sorted({date for date, _, _ in tasks})
-    recent = days[-30:]
     ratios = [actual / target for date, target, actual in tasks
-              if date >= recent[0] and target > 0 and actual > 0]
+              if first <= date <= today and target > 0 and actual > 0]
     everything = [actual / target for _, target, actual in tasks if target > 0 and actual > 0]
-    low, middle, high = statistics.quantiles(ratios, n=4, method="inclusive")
-    return (f"Tasks took {times(middle)} times their target (median of {len(ratios):,} tasks "
-            f"in the last 30 days); half of them took between {times(low)} and {times(high)} "
-            f"times. Over all {len(days):,} days: "
-            f"{times(statistics.median(everything))} times.")
+    if len(ratios) >= 5:
+        low, middle, high = statistics.quantiles(ratios, n=4, method="inclusive")
+        return (f"Tasks took {times(middle)} times their target (median of {len(ratios):,} "
+                f"tasks in the last 30 days); half of them took between {times(low)} and "
+                f"{times(high)} times. Over all {len(days):,} days: "
+                f"{times(statistics.median(everything))} times.")
+    if not ratios:
+        too_few = "No task in the last 30 days has both a target and time spent."
+    elif len(ratios) == 1:
+        too_few = ("Only 1 task has a target and time spent in the last 30 days, too few for a "
+                   "figure.")
+    else:
+        too_few = (f"Only {len(ratios)} tasks have a target and time spent in the last 30 days, "
+                   "too few for a figure.")
+    low, middle, high = statistics.quantiles(everything, n=4, method="inclusive")
+    return (f"{too_few} Over all {len(days):,} days, tasks took {times(middle)} times their "
+            f"target (median of {len(everything):,} tasks); half of them took between "
+            f"{times(low)} and {times(high)} times.")
 
 
 def expected_months(tasks):
@@ -753,19 +768,20 @@ def focused_below(node):
 
 
 def check_estimates_keyboard(window, window_xid, headline, chart_names):
-    """The window opens on its headline; Tab reaches each chart, then Export and Close, and
-    comes round to the headline."""
+    """The window opens on its headline; Tab reaches each chart, the table of the tasks that
+    recur, then Export and Close, and comes round to the headline."""
     subprocess.run(["xdotool", "windowfocus", "--sync", str(window_xid)], check=True)
     reached = [wait_for("the focus in the Estimates window", 10, lambda: focused_below(window))]
-    for _ in range(5):
+    for _ in range(6):
         subprocess.run(["xdotool", "key", "Tab"], check=True)
         time.sleep(0.3)
         reached.append(focused_below(window))
-    expected = [headline, *chart_names, "Export CSV\u2026", "Close", headline]
+    expected = [headline, *chart_names, "Which tasks run over", "Export CSV\u2026", "Close",
+                headline]
     if reached != expected:
         fail(f"Tab in the Estimates window reaches {reached}, expected {expected}")
-    passed("the Estimates window opens on its headline, and Tab reaches each chart, "
-           "\"Export CSV\u2026\" and \"Close\"")
+    passed("the Estimates window opens on its headline, and Tab reaches each chart, the "
+           "table, \"Export CSV\u2026\" and \"Close\"")
 
 
 def check_estimates(app, home):

@@ -3,7 +3,10 @@
 #include <QDate>
 #include <QTest>
 
+#include <chrono>
 #include <numeric>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -13,13 +16,42 @@ std::string summary(qint64 target, const QString& actual) {
 }
 
 // Each task is "<date key> <target> <actual>", e.g. "2026-12-28 10 5.0".
-Estimates estimates_of(const QStringList& tasks) {
+Estimates estimates_of(const QStringList& tasks,
+                       std::optional<std::chrono::year_month_day> today = std::nullopt) {
     EstimatesBuilder builder;
     for (const QString& task : tasks) {
         const QStringList parts = task.split(u' ');
         builder.add(parts[0].toStdString(), summary(parts[1].toLongLong(), parts[2]));
     }
-    return builder.finish();
+    return builder.finish(today);
+}
+
+std::chrono::year_month_day calendar_day(const QDate& date) {
+    return std::chrono::year{date.year()} / date.month() / date.day();
+}
+
+// Each task is "<name>|<target>|<actual>", filed under one date; the name as written.
+std::vector<RecurringTask> recurring_of(const QStringList& tasks) {
+    EstimatesBuilder builder;
+    for (const QString& task : tasks) {
+        const QStringList parts = task.split(u'|');
+        builder.add("2026-12-15", (parts[0] + " - notes Target: " + parts[1] +
+                                   " mins, Actual: " + parts[2] + " mins")
+                                      .toStdString());
+    }
+    return builder.finish().recurring;
+}
+
+// "<name>|<times>|<median>|<minutes over>", the numbers to six digits.
+QStringList rows_of(const std::vector<RecurringTask>& recurring) {
+    QStringList rows;
+    for (const RecurringTask& task : recurring)
+        rows << QStringLiteral("%1|%2|%3|%4")
+                    .arg(QString::fromStdString(task.name))
+                    .arg(task.times)
+                    .arg(task.median_ratio)
+                    .arg(task.minutes_over);
+    return rows;
 }
 
 // Tasks of the given ratios, all filed under one date.
@@ -104,8 +136,9 @@ private slots:
     }
 
     // 35 dates two days apart across a year end, filed in a shuffled order, one of them twice:
-    // the recent span is the 30 latest by calendar, the newest holding no comparable task.
-    void recent_days_are_the_latest_by_calendar() {
+    // the recent span is the 30 calendar days up to today, the last date, which holds no
+    // comparable task: 15 of the dates.
+    void recent_days_are_calendar_days_whatever_the_order() {
         const int dates = 35;
         EstimatesBuilder builder;
         for (int i = 0; i < dates; ++i) {
@@ -119,10 +152,10 @@ private slots:
             if (i == 3) // date 21, again later in the file
                 builder.add("2027-01-01", summary(10, "20.0"));
         }
-        const Estimates estimates = builder.finish();
+        const Estimates estimates = builder.finish(calendar_day(QDate(2027, 1, 27)));
 
-        QCOMPARE(estimates.recent.days, std::size_t{30});
-        QCOMPARE(estimates.recent.tasks, std::size_t{29 + 1});
+        QCOMPARE(estimates.recent.days, std::size_t{15});
+        QCOMPARE(estimates.recent.tasks, std::size_t{14 + 1});
         QCOMPARE(estimates.recent.spread->median, 1.0);
         QCOMPARE(estimates.all_time.days, std::size_t{35});
         QCOMPARE(estimates.all_time.tasks, std::size_t{34 + 1});
@@ -130,12 +163,111 @@ private slots:
         QCOMPARE(estimates.zero_or_negative_target, std::size_t{1});
     }
 
-    void fewer_than_recent_days_are_all_recent() {
+    // Today is 15 December 2026; each task is "<days back> <target> <actual>", a negative
+    // number of days back being after today.
+    void recent_span_data() {
+        QTest::addColumn<QStringList>("tasks");
+        QTest::addColumn<int>("recent_tasks");
+        QTest::addColumn<int>("recent_days");
+        QTest::addColumn<int>("all_days");
+        QTest::addColumn<bool>("recent_spread");
+
+        const QStringList older{"400 10 5.0"};
+        QTest::newRow("today") << (older + QStringList{"0 10 5.0"}) << 1 << 1 << 2 << false;
+        QTest::newRow("29 days back, the span's first day")
+            << (older + QStringList{"29 10 5.0"}) << 1 << 1 << 2 << false;
+        QTest::newRow("30 days back") << (older + QStringList{"30 10 5.0"}) << 0 << 0 << 2 << false;
+        QTest::newRow("31 days back") << (older + QStringList{"31 10 5.0"}) << 0 << 0 << 2 << false;
+        QTest::newRow("tomorrow, a clock set ahead")
+            << (older + QStringList{"-1 10 5.0"}) << 0 << 0 << 2 << false;
+        // Three dates with tasks among thirty days: the span is the days, not the dates.
+        QTest::newRow("gaps") << QStringList{"100 10 5.0", "35 10 5.0", "27 10 5.0",
+                                             "27 10 20.0", "3 10 5.0",  "3 10 5.0",
+                                             "3 10 5.0",   "3 0 5.0",   "0 10 0.0"}
+                              << 5 << 3 << 5 << true;
+        QTest::newRow("fewer than five tasks in the span")
+            << QStringList{"40 10 5.0", "40 10 5.0", "40 10 5.0", "2 10 5.0",
+                           "2 10 5.0",  "1 10 5.0",  "1 10 5.0"}
+            << 4 << 2 << 3 << false;
+        QTest::newRow("nothing in the span")
+            << QStringList{"31 10 5.0", "45 10 5.0"} << 0 << 0 << 2 << false;
+    }
+
+    void recent_span() {
+        QFETCH(QStringList, tasks);
+        QFETCH(int, recent_tasks);
+        QFETCH(int, recent_days);
+        QFETCH(int, all_days);
+        QFETCH(bool, recent_spread);
+
+        const QDate today(2026, 12, 15);
+        QStringList dated;
+        for (const QString& task : tasks) {
+            const qsizetype space = task.indexOf(u' ');
+            dated << today.addDays(-task.left(space).toInt()).toString(Qt::ISODate) +
+                         task.mid(space);
+        }
+        const Estimates estimates = estimates_of(dated, calendar_day(today));
+        QCOMPARE(estimates.recent.tasks, static_cast<std::size_t>(recent_tasks));
+        QCOMPARE(estimates.recent.days, static_cast<std::size_t>(recent_days));
+        QCOMPARE(estimates.recent.spread.has_value(), recent_spread);
+        QCOMPARE(estimates.all_time.days, static_cast<std::size_t>(all_days));
+    }
+
+    // Without a today, the span ends on the latest date filed.
+    void recent_span_without_today_ends_on_the_last_date() {
         const Estimates estimates =
-            estimates_of({"2026-12-15 1 1.0", "2025-01-01 1 2.0", "2026-12-15 1 3.0"});
+            estimates_of({"2026-12-15 1 1.0", "2026-11-16 1 2.0", "2026-11-15 1 3.0"});
+        QCOMPARE(estimates.recent.tasks, std::size_t{2});
         QCOMPARE(estimates.recent.days, std::size_t{2});
-        QCOMPARE(estimates.recent.tasks, std::size_t{3});
-        QCOMPARE(estimates.all_time.days, std::size_t{2});
+        QCOMPARE(estimates.all_time.days, std::size_t{3});
+    }
+
+    void recurring_tasks_data() {
+        QTest::addColumn<QStringList>("tasks");
+        QTest::addColumn<QStringList>("rows");
+
+        QTest::newRow("twice does not recur")
+            << QStringList{"Mail|10|5.0", "Mail|10|5.0"} << QStringList{};
+        QTest::newRow("three times recurs")
+            << QStringList{"Mail|10|5.0", "Mail|10|5.0", "Mail|10|20.0"}
+            << QStringList{"Mail|3|0.5|0"};
+        QTest::newRow("median of an odd count")
+            << QStringList{"Mail|10|30.0", "Mail|10|10.0", "Mail|10|20.0"}
+            << QStringList{"Mail|3|2|30"};
+        // Ratios 1, 2, 4 and 8: the middle two averaged. Of the minutes the median would be 3.
+        QTest::newRow("median of an even count")
+            << QStringList{"Mail|2|16.0", "Mail|1|1.0", "Mail|1|4.0", "Mail|1|2.0"}
+            << QStringList{"Mail|4|3|18"};
+        QTest::newRow("minutes over and under, signed, most over first")
+            << QStringList{"Under|30|10.5", "Over|5|20.25",  "Under|30|20.0",
+                           "Over|5|5.0",    "Under|30|29.0", "Over|5|5.0",
+                           "Even|10|5.0",   "Even|10|15.0",  "Even|10|10.0"}
+            << QStringList{"Over|3|1|15.25", "Even|3|1|0", "Under|3|0.666667|-30.5"};
+        QTest::newRow("ties: more times first, then by name")
+            << QStringList{"Beta|10|10.0",  "Beta|10|10.0",  "Beta|10|10.0",  "Alpha|10|10.0",
+                           "Alpha|10|10.0", "Alpha|10|10.0", "Gamma|10|10.0", "Gamma|10|10.0",
+                           "Gamma|10|10.0", "Gamma|10|10.0"}
+            << QStringList{"Gamma|4|1|0", "Alpha|3|1|0", "Beta|3|1|0"};
+        // "Report " holds a trailing space: its summary reads "Report  - notes ...".
+        QTest::newRow("names as written, case and spaces")
+            << QStringList{"Report|10|5.0",  "report|10|5.0",  "Report |10|5.0",
+                           "Report|10|5.0",  "report|10|5.0",  "Report |10|5.0",
+                           "Report|10|20.0", " Report|10|5.0", "REPORT|10|5.0"}
+            << QStringList{"Report|3|0.5|0"};
+        QTest::newRow("only comparable tasks count")
+            << QStringList{"Mail|10|5.0", "Mail|10|5.0",  "Mail|0|5.0",       "Mail|-5|5.0",
+                           "Mail|10|0.0", "Mail|10|-1.5", "Mail|10|600000.0", "Mail|10|5.0 min"}
+            << QStringList{};
+        QTest::newRow("a name with a dash inside splits at the first")
+            << QStringList{"Plan - Q3|10|5.0", "Plan - Q4|10|5.0", "Plan|10|5.0"}
+            << QStringList{"Plan|3|0.5|-15"};
+    }
+
+    void recurring_tasks() {
+        QFETCH(QStringList, tasks);
+        QFETCH(QStringList, rows);
+        QCOMPARE(rows_of(recurring_of(tasks)), rows);
     }
 
     void weeks_across_a_year_end_data() {
