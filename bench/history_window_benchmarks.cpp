@@ -1,8 +1,8 @@
 // The history window on ten and on a hundred years of history:
 //   opening it, until painted         vs setPlainText of the same text in a shown text area
-//   the peak memory of opening it     above the same window opened on no history, per byte
-//                                     of the file (whole processes; for reference, a bare
-//                                     text area given the same text)
+//   the peak memory of opening it     above the same window opened on the history's first
+//                                     week, per byte more in the file (whole processes; for
+//                                     reference, a bare text area given the same text)
 #include "app/todo_app.h"
 #include "bench/bench_services.h"
 #include "bench/new_window_paint.h"
@@ -82,8 +82,10 @@ void history_window_baseline(benchmark::State& state) {
 }
 
 // Peak resident sizes of whole processes, run in turn round by round: KELVOTH opening the
-// history window on no history, on ten and on a hundred years; and, for reference, a bare
-// label and bare text areas given the same texts.
+// history window on no history, on the first week, on ten and on a hundred years; and, for
+// reference, a bare label and bare text areas given the same texts. The first week fills the
+// window with the same scripts as the long histories' first screen, so the fonts they need
+// are loaded on both sides and what is left grows with the file.
 void history_memory(benchmark::State& state) {
     const RunData& data = run_data();
     const auto opening = [](const QString& home) {
@@ -100,6 +102,7 @@ void history_memory(benchmark::State& state) {
     const std::vector<std::pair<std::string, Probe>> sides = {
         {"bare", Probe(KELVOTH_BARE_PROBE, {})},
         {"empty", opening(data.first_day_home)},
+        {"first_week", opening(data.first_week.home)},
         {"ten_years", opening(data.ten_years.home)},
         {"century", opening(data.century.home)},
         {"text_ten_years", text_area(data.ten_years.text_file)},
@@ -116,6 +119,7 @@ void history_memory(benchmark::State& state) {
         state.SetIterationTime(1);
     }
     rounds.report(state, {});
+    state.counters["bytes first_week"] = static_cast<double>(data.first_week.bytes.size());
     state.counters["bytes ten_years"] = static_cast<double>(data.ten_years.bytes.size());
     state.counters["bytes century"] = static_cast<double>(data.century.bytes.size());
 }

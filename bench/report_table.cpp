@@ -166,22 +166,31 @@ void print_history_memory(const CollectingReporter& reporter, Verdicts& verdicts
         return;
     const double bare_kb = (*memory)["peak_kB bare"];
     const double empty_kb = (*memory)["peak_kB empty"];
+    // Per byte of file above the first week's window: the fonts a screen of these scripts
+    // needs are a cost once, whatever the file's size, and are shown on a row of their own.
+    const double week_kb = (*memory)["peak_kB first_week"];
+    const double week_bytes = (*memory)["bytes first_week"];
+    print_row("history window peak, first week, above no history",
+              format("%.1f MB", (week_kb - empty_kb) / 1024.0), "-", "-", "-", "ref",
+              format("%.1f MB", week_kb / 1024.0) +
+                  format(" against the empty window's %.1f MB", empty_kb / 1024.0) +
+                  format("; file %.1f kB", week_bytes / 1e3));
     for (const std::string length : {"ten_years", "century"}) {
         const char* years = length == "century" ? "a hundred years" : "ten years";
-        const double bytes = (*memory)["bytes " + length];
+        const double file_bytes = (*memory)["bytes " + length];
+        const double bytes = file_bytes - week_bytes;
         const double peak_kb = (*memory)["peak_kB " + length];
-        const double per_byte = (peak_kb - empty_kb) * 1024.0 / bytes;
+        const double per_byte = (peak_kb - week_kb) * 1024.0 / bytes;
         print_row(std::string("history window peak, ") + years + ", per file byte",
                   format("%.2f B", per_byte), "-", "-", "2.50 B", verdicts.judge(per_byte <= 2.5),
-                  format("%.1f MB above", (peak_kb - empty_kb) / 1024.0) +
-                      format(" the empty window's %.1f MB", empty_kb / 1024.0) +
-                      format("; file %.1f MB", bytes / 1e6));
+                  format("%.1f MB above", (peak_kb - week_kb) / 1024.0) +
+                      format(" the first week's window; %.1f MB more file", bytes / 1e6));
         if (bare_kb > 0) {
             const double text_kb = (*memory)["peak_kB text_" + length];
-            print_row("  ref: bare text area, same text, above a bare label",
-                      format("%.2f B", (text_kb - bare_kb) * 1024.0 / bytes), "-", "-", "-", "ref",
-                      format("%.1f MB", text_kb / 1024.0) +
-                          format(" against %.1f MB", bare_kb / 1024.0));
+            print_row(
+                "  ref: bare text area, same text, above a bare label",
+                format("%.2f B", (text_kb - bare_kb) * 1024.0 / file_bytes), "-", "-", "-", "ref",
+                format("%.1f MB", text_kb / 1024.0) + format(" against %.1f MB", bare_kb / 1024.0));
         }
     }
 }

@@ -23,6 +23,7 @@ struct RunData {
     QString home;           // ten_years.home
     HistoryHome ten_years;  // 3,650 dates
     HistoryHome century;    // 36,500 dates
+    HistoryHome first_week; // the first 7 of those dates: a window's worth, every script
     QString save_home;      // the save point writes here
     QString wrap_home;      // the wrap-up writes here, ten years of history
     QString idle_home;      // watched during the idle hour
