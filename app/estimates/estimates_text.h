@@ -31,5 +31,9 @@ QString headline_text(const EstimatesReading& reading);
 QString nothing_filed_text();
 QString unreadable_history_text(const QString& path, const std::string& reason);
 
+// One period's figures: "Week of 7 December 2026: target 90 minutes, actual 135 minutes, 1.5
+// times." or "...: no tasks."
+QString period_figures(const Period& period, PeriodLength length);
+
 // The periods and their totals, oldest first, for screen readers.
 QString periods_description(const std::vector<Period>& periods, PeriodLength length);

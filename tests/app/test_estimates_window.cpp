@@ -16,16 +16,19 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
+#include <QToolTip>
 #include <QWindow>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <optional>
@@ -204,14 +207,14 @@ QList<Bar> bars_of(const QImage& image, const QColor& colour) {
     return bars;
 }
 
-// Centres of the patches of exactly `colour`, four-connected, largest first.
-QList<QPointF> patches_of(const QImage& image, const QColor& colour) {
+// Centres of the patches of pixels `in` accepts, four-connected, largest first.
+template <typename Accept> QList<QPointF> patches_where(const QImage& image, Accept in) {
     std::vector<bool> seen(static_cast<std::size_t>(image.width() * image.height()));
     QList<std::pair<int, QPointF>> patches;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             if (seen[static_cast<std::size_t>(y * image.width() + x)] ||
-                image.pixelColor(x, y) != colour)
+                !in(image.pixelColor(x, y)))
                 continue;
             std::vector<QPoint> stack{{x, y}};
             seen[static_cast<std::size_t>(y * image.width() + x)] = true;
@@ -231,7 +234,7 @@ QList<QPointF> patches_of(const QImage& image, const QColor& colour) {
                         continue;
                     const auto index =
                         static_cast<std::size_t>(next.y() * image.width() + next.x());
-                    if (seen[index] || image.pixelColor(next) != colour)
+                    if (seen[index] || !in(image.pixelColor(next)))
                         continue;
                     seen[index] = true;
                     stack.push_back(next);
@@ -248,6 +251,14 @@ QList<QPointF> patches_of(const QImage& image, const QColor& colour) {
     return centres;
 }
 
+// Centres of the patches of exactly `colour`.
+QList<QPointF> patches_of(const QImage& image, const QColor& colour) {
+    return patches_where(image, [&colour](const QColor& pixel) { return pixel == colour; });
+}
+
+// The scatter's marks in the default palette's blue, over grey ground, grid and lines alike.
+bool tinted(const QColor& pixel) { return pixel.blue() > pixel.red() + 20; }
+
 QPalette dark_palette() {
     QPalette palette;
     palette.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
@@ -256,6 +267,16 @@ QPalette dark_palette() {
     palette.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
     palette.setColor(QPalette::Highlight, QColor(0x15, 0x53, 0x9e));
     return palette;
+}
+
+// The colour of a scatter's task standing alone: its translucent mark over the ground.
+QColor lone_mark(const ChartColours& colours) {
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(colours.ground);
+    QPainter painter(&pixel);
+    painter.fillRect(pixel.rect(), colours.mark);
+    painter.end();
+    return pixel.pixelColor(0, 0);
 }
 
 Period period(const char* start, double target, double actual) {
@@ -819,6 +840,188 @@ private slots:
         }
     }
 
+    // ---- the period chart's layout -------------------------------------------------------
+
+    // The most recent periods whose bars stay at least narrowest_bar wide; one at the least.
+    void periods_that_fit_data() {
+        QTest::addColumn<int>("periods");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("wide: all") << 26 << 800 << 26;
+        QTest::newRow("just wide enough") << 26 << 223 << 26;
+        QTest::newRow("a pixel short") << 26 << 222 << 25;
+        QTest::newRow("narrow") << 26 << 100 << 11;
+        QTest::newRow("too narrow for one") << 26 << 5 << 1;
+        QTest::newRow("no width") << 9 << 0 << 1;
+        QTest::newRow("no periods") << 0 << 300 << 0;
+    }
+
+    void periods_that_fit() {
+        QFETCH(int, periods);
+        QFETCH(int, width);
+        QFETCH(int, shown);
+        const std::size_t fit = ::periods_that_fit(std::size_t(periods), width);
+        QCOMPARE(fit, std::size_t(shown));
+        if (fit > 1) // each of two bars takes 35% of a period's slot
+            QVERIFY(0.35 * width / double(fit) >= narrowest_bar);
+    }
+
+    // The time axis labels no more values than leave a line between neighbours, and none
+    // when even "0" and the top would meet; its top always holds the tallest bar.
+    void time_axis_labels_fit_data() {
+        QTest::addColumn<double>("tallest");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("labels");
+        QTest::newRow("150 hours, tall") << 9000.0 << 300 << "0 50 h 100 h 150 h";
+        QTest::newRow("150 hours, short") << 9000.0 << 40 << "0 100 h 200 h";
+        QTest::newRow("150 hours, a line and a little") << 9000.0 << 19 << "0 200 h";
+        QTest::newRow("150 hours, under a line") << 9000.0 << 18 << "";
+        QTest::newRow("minutes") << 95.0 << 300 << "0 50 min 100 min";
+        QTest::newRow("under a minute") << 0.4 << 300 << "0 0.5 min 1.0 min";
+        QTest::newRow("not a number")
+            << std::numeric_limits<double>::quiet_NaN() << 300 << "0 0.5 min 1.0 min";
+        QTest::newRow("no height") << 60.0 << 0 << "";
+    }
+
+    void time_axis_labels_fit() {
+        QFETCH(double, tallest);
+        QFETCH(int, height);
+        QFETCH(QString, labels);
+        const int line = 17;
+        const TimeAxis axis = time_axis(tallest, height, line);
+        QStringList found;
+        for (const double value : axis.labelled)
+            found << time_label(axis, value);
+        QCOMPARE(found.join(u' '), labels);
+        if (axis.labelled.size() > 1)
+            QVERIFY(height * axis.step / axis.top >= line);
+        if (!std::isnan(tallest))
+            QVERIFY(axis.top * (axis.hours ? 60 : 1) >= tallest);
+    }
+
+    // The strip reaches from 1/2 to 2, further only as a ratio needs; its labels, most
+    // needed first, stay a line apart.
+    void ratio_ticks_fit_data() {
+        QTest::addColumn<QList<double>>("ratios");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("ticks");
+        const QList<double> falling{2.07, 1.9, 1.6, 1.37};
+        QTest::newRow("near target, tall") << QList<double>{0.9, 1.2} << 100 << "½× ¾× 1× 1.5× 2×";
+        QTest::newRow("near target, short") << QList<double>{0.9, 1.2} << 40 << "½× 1× 2×";
+        QTest::newRow("near target, a line") << QList<double>{0.9, 1.2} << 20 << "1×";
+        QTest::newRow("near target, under a line") << QList<double>{0.9, 1.2} << 16 << "1×";
+        QTest::newRow("falling from 2.07, tall") << falling << 120 << "½× ¾× 1× 1.5× 2× 3×";
+        QTest::newRow("falling from 2.07, short") << falling << 60 << "½× 1× 2×";
+        QTest::newRow("a quarter and four times")
+            << QList<double>{0.25, 4.0} << 200 << "¼× ½× ¾× 1× 1.5× 2× 3× 4×";
+        QTest::newRow("five times") << QList<double>{5.0} << 80 << "½× 1× 2× 6×";
+        QTest::newRow("five times, short") << QList<double>{5.0} << 60 << "1× 6×";
+        QTest::newRow("far beyond")
+            << QList<double>{1e9, 1e-9} << 60 << "1/1,048,576× 1× 1,048,576×";
+    }
+
+    void ratio_ticks_fit() {
+        QFETCH(QList<double>, ratios);
+        QFETCH(int, height);
+        QFETCH(QString, ticks);
+        std::vector<Period> periods;
+        for (const double ratio : ratios)
+            periods.push_back(period("2026-12-14", 60, 60 * ratio));
+        const RatioAxis axis(periods);
+        const int line = 17;
+        const std::vector<double> found = ratio_ticks(axis, height, line);
+        QStringList labels;
+        for (const double ratio : found)
+            labels << ratio_label(ratio);
+        QCOMPARE(labels.join(u' '), ticks);
+        for (std::size_t i = 1; i < found.size(); ++i)
+            QVERIFY((axis.position(found[i - 1]) - axis.position(found[i])) * height >= line);
+        for (const double ratio : ratios) // within reach, up to 2^20 times either way
+            QVERIFY(std::clamp(ratio, axis.low, axis.high) ==
+                    std::clamp(ratio, 1.0 / (1 << 20), double(1 << 20)));
+    }
+
+    // Every k-th period's label from the newest back, k the least that keeps them apart.
+    void label_every_data() {
+        QTest::addColumn<QList<int>>("widths");
+        QTest::addColumn<double>("slot");
+        QTest::addColumn<int>("every");
+        QTest::newRow("room for all") << QList<int>{40, 40, 40, 40} << 50.0 << 1;
+        QTest::newRow("every other") << QList<int>{40, 40, 40, 40} << 30.0 << 2;
+        QTest::newRow("every fifth") << QList<int>(26, 40) << 10.0 << 5;
+        // The oldest shown month carries its year.
+        QTest::newRow("a wide oldest") << QList<int>{70, 30, 30, 30, 30} << 40.0 << 2;
+        QTest::newRow("a wide oldest left out") << QList<int>{70, 30, 30, 30} << 40.0 << 2;
+        QTest::newRow("a wide newest") << QList<int>{30, 30, 30, 80} << 40.0 << 2;
+        QTest::newRow("one period") << QList<int>{500} << 10.0 << 1;
+        QTest::newRow("none") << QList<int>{} << 10.0 << 1;
+        QTest::newRow("no room at all") << QList<int>{40, 40, 40} << 0.0 << 3;
+    }
+
+    void label_every() {
+        QFETCH(QList<int>, widths);
+        QFETCH(double, slot);
+        QFETCH(int, every);
+        QCOMPARE(::label_every(std::vector<int>(widths.begin(), widths.end()), slot, 8),
+                 std::size_t(every));
+    }
+
+    void period_at_data() {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<int>("index"); // -1: none
+        QTest::newRow("left of the first") << 49.9 << -1;
+        QTest::newRow("the first's left edge") << 50.0 << 0;
+        QTest::newRow("inside the second") << 75.0 << 1;
+        QTest::newRow("the last's right edge") << 149.9 << 3;
+        QTest::newRow("right of the last") << 150.0 << -1;
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << -1;
+    }
+
+    void period_at() {
+        QFETCH(double, x);
+        QFETCH(int, index);
+        const auto found = ::period_at(x, 50, 25, 4);
+        QCOMPARE(found ? int(*found) : -1, index);
+        QVERIFY(!::period_at(60, 50, 0, 4));
+        QVERIFY(!::period_at(60, 50, 25, 0));
+    }
+
+    // Pointing at a period, on its bars, its mark or its date, shows its figures; pointing
+    // beside the periods shows none.
+    void pointing_at_a_period_gives_its_figures() {
+        PeriodChart chart;
+        const std::vector<Period> periods{period("2026-11-23", 60, 90), period("2026-11-30", 0, 0),
+                                          period("2026-12-07", 120, 30)};
+        chart.set_periods(periods, PeriodLength::week);
+        chart.resize(480, 300);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        const QImage image = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QList<Bar> targets = bars_of(image, ChartColours(chart.palette()).target);
+        QCOMPARE(targets.size(), 2);
+        const auto tip_at = [&chart](QPoint at) {
+            QToolTip::hideText();
+            QHelpEvent event(QEvent::ToolTip, at, chart.mapToGlobal(at));
+            QApplication::sendEvent(&chart, &event);
+            // A tooltip hidden lingers a moment: the event says whether one was given.
+            return event.isAccepted() ? QToolTip::text() : QString();
+        };
+        const int first = static_cast<int>(targets[0].centre());
+        const int third = static_cast<int>(targets[1].centre());
+        const int second = (first + third) / 2;
+        const QString first_figures =
+            "Week of 23 November 2026: target 60 minutes, actual 90 minutes, 1.5 times.";
+        QCOMPARE(tip_at(QPoint(first, targets[0].bottom - 2)), first_figures);
+        QCOMPARE(tip_at(QPoint(first + 3, image.height() - 8)), first_figures); // its date
+        QCOMPARE(tip_at(QPoint(second, targets[0].bottom - 2)),
+                 QString("Week of 30 November 2026: no tasks."));
+        QCOMPARE(tip_at(QPoint(third, 60)), // up in the ratio strip
+                 QString("Week of 7 December 2026: target 120 minutes, actual 30 minutes, 0.3 "
+                         "times."));
+        QCOMPARE(tip_at(QPoint(5, targets[0].bottom - 2)), QString()); // the axis's labels
+        QToolTip::hideText();
+    }
+
     // Whatever figure reaches the charts, they paint, on a finite scale: none of their loops
     // runs away on a value past any real task, infinite, or not a number.
     void charts_paint_any_value_data() {
@@ -837,8 +1040,8 @@ private slots:
     void charts_paint_any_value() {
         QFETCH(double, value);
         ScatterChart scatter;
-        scatter.set_scatter({{{10, 40}, {value, 20}, {30, value}, {value, value}}, std::nullopt}, 4,
-                            1, 1);
+        scatter.set_scatter(
+            {{{10, 40}, {value, 20}, {30, value}, {value, value}}, std::nullopt, {}}, 4, 1, 1);
         QVERIFY(!grabbed(scatter, QSize(420, 420)).isNull());
         QVERIFY(std::isfinite(scatter.low()) && std::isfinite(scatter.high()));
         QVERIFY(0 < scatter.low() && scatter.low() < scatter.high());
@@ -893,9 +1096,9 @@ private slots:
     // Log scales, the same on both axes: a decade is as wide as it is high, wherever it is.
     void scatter_places_tasks_on_log_scales() {
         ScatterChart chart;
-        chart.set_scatter({{{10, 40}, {100, 25}, {1000, 1000}}, std::nullopt}, 3, 1, 1);
+        chart.set_scatter({{{10, 40}, {100, 25}, {1000, 1000}}, std::nullopt, {}}, 3, 1, 1);
         const QImage image = grabbed(chart, QSize(420, 420));
-        const QList<QPointF> points = patches_of(image, chart.palette().color(QPalette::Highlight));
+        const QList<QPointF> points = patches_where(image, tinted);
         QCOMPARE(points.size(), 3);
         QList<QPointF> across = points;
         std::sort(across.begin(), across.end(),
@@ -944,6 +1147,79 @@ private slots:
         QVERIFY(full[0].y() < sparse[0].y());
         QVERIFY(chart.accessibleDescription().contains("2,050 tasks"));
         QVERIFY(chart.accessibleDescription().contains("cells"));
+    }
+
+    // Three hundred tasks with a target of 30 minutes, their actual minutes spread evenly on
+    // a log scale from 20 to 120, and three with a target of 5: the full column reads far
+    // deeper in colour than the sparse one, in either palette, and a single task still shows;
+    // across the full column a bar of ink stands at its median, halfway up its marks.
+    void scatter_columns_show_how_many_tasks_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("the default palette") << false;
+        QTest::newRow("a dark palette") << true;
+    }
+
+    void scatter_columns_show_how_many_tasks() {
+        QFETCH(bool, dark);
+        EstimatesBuilder builder;
+        for (int i = 0; i < 300; ++i)
+            builder.add("2026-12-15",
+                        summary("Many", 30, QString::number(20 * std::pow(6.0, i / 299.0), 'f', 2))
+                            .toStdString());
+        for (const char* actual : {"4.0", "6.0", "9.0"})
+            builder.add("2026-12-15", summary("Few", 5, actual).toStdString());
+        const Estimates estimates = builder.finish();
+        ScatterChart chart;
+        if (dark)
+            chart.setPalette(dark_palette());
+        chart.set_scatter(estimates.scatter, 303, 300, 3);
+        const QImage image = grabbed(chart, QSize(420, 420));
+        const ChartColours colours(chart.palette());
+
+        // How far each column's deepest pixel is from the ground, in the marks' tint.
+        const auto strength = [&](const QColor& pixel) {
+            return std::abs((pixel.blue() - pixel.red()) -
+                            (colours.ground.blue() - colours.ground.red()));
+        };
+        std::vector<int> deepest(static_cast<std::size_t>(image.width()));
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                deepest[static_cast<std::size_t>(x)] = std::max(
+                    deepest[static_cast<std::size_t>(x)], strength(image.pixelColor(x, y)));
+        const auto middle = deepest.begin() + image.width() / 2;
+        const int few = *std::max_element(deepest.begin(), middle);
+        const int many = *std::max_element(middle, deepest.end());
+        const int lone = strength(lone_mark(colours));
+        QVERIFY2(lone >= 15, qPrintable(QString::number(lone)));
+        QVERIFY2(few <= lone + 2, qPrintable(QString("%1 %2").arg(few).arg(lone)));
+        QVERIFY2(many >= 2.5 * few, qPrintable(QString("%1 %2").arg(many).arg(few)));
+
+        // The full column's marks, top to bottom, and the ink bar across them.
+        const int column =
+            static_cast<int>(std::max_element(middle, deepest.end()) - deepest.begin());
+        int top = -1, bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            if (strength(image.pixelColor(column, y)) > lone / 2) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        QList<int> bar_rows;
+        for (int y = top; y <= bottom; ++y) {
+            int run = 0;
+            for (int x = column - stripe_median_half_width; x <= column + stripe_median_half_width;
+                 ++x)
+                run += image.pixelColor(x, y) == colours.ink;
+            if (run >= stripe_median_half_width * 2 - 1)
+                bar_rows << y;
+        }
+        QVERIFY(!bar_rows.isEmpty());
+        QVERIFY(std::abs((bar_rows.front() + bar_rows.back()) / 2.0 - (top + bottom) / 2.0) <= 3);
+
+        QVERIFY2(chart.accessibleDescription().endsWith(
+                     "A mark across each target's column stands at the median of its tasks' "
+                     "actual minutes: 3 tasks with a target of 5 minutes took 6 minutes; 300 "
+                     "tasks with a target of 30 minutes took 49 minutes."),
+                 qPrintable(chart.accessibleDescription()));
     }
 
     // Each chart is a chart to assistive technologies, named, and described with its figures.
