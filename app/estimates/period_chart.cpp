@@ -109,11 +109,14 @@ struct PeriodLayout {
         label_top = whole.height() - line - 4;
         // Between the strip and the bars, room for the strip's lowest label and the bars' top.
         const int between = line * 3 / 2;
-        const int room = std::max(0, label_top - 6 - top - between);
-        const int ratio_height = std::max(room * 45 / 100, std::min(line * 3, room / 2));
+        // Below the bars, room for the lower half of the axis's "0" above the dates.
+        const int below = line / 2 + 2;
+        const int room = std::max(0, label_top - below - top - between);
+        // In a short chart the strip keeps three lines, for 1/2x, 1x and 2x, before the bars.
+        const int ratio_height = std::max(room * 45 / 100, std::min(line * 3, room * 6 / 10));
         ratio_band = QRect(left, top, right - left, ratio_height);
         const int bars_top = ratio_band.bottom() + 1 + between;
-        bars = QRect(left, bars_top, right - left, std::max(0, label_top - 6 - bars_top));
+        bars = QRect(left, bars_top, right - left, std::max(0, label_top - below - bars_top));
         slot = static_cast<double>(bars.width()) /
                static_cast<double>(std::max<std::size_t>(periods, 1));
     }
@@ -476,7 +479,8 @@ QSize PeriodChart::sizeHint() const {
 
 QSize PeriodChart::minimumSizeHint() const {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(QLatin1Char('0')) * 40, metrics.height() * 9};
+    // Room for a legend on two lines, a ratio strip with 1/2x, 1x and 2x, and bars.
+    return {metrics.horizontalAdvance(QLatin1Char('0')) * 40, metrics.height() * 11};
 }
 
 bool PeriodChart::event(QEvent* event) {

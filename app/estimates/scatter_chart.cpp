@@ -204,8 +204,12 @@ void draw_guides(QPainter& painter, const ScatterLayout& layout, const ChartColo
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(colours.axis);
     const QRect inside = plot.adjusted(6, 4, -6, -4);
-    painter.drawText(inside, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("took longer"));
-    painter.drawText(inside, Qt::AlignRight | Qt::AlignBottom, QStringLiteral("took less"));
+    // Each in its corner, or left out where a small plot has no room for it beside the line.
+    for (const auto& [text, corner] :
+         {std::pair{QStringLiteral("took longer"), Qt::AlignLeft | Qt::AlignTop},
+          std::pair{QStringLiteral("took less"), Qt::AlignRight | Qt::AlignBottom}})
+        if (painter.fontMetrics().horizontalAdvance(text) <= inside.width() / 2)
+            painter.drawText(inside, corner, text);
 }
 
 // Translucent marks: where tasks pile up in a target's column, the colour deepens.

@@ -100,6 +100,33 @@ const QString five_tasks_headline =
     "Tasks took 1.2 times their target (median of 5 tasks on the one day filed); half of them "
     "took between 0.8 and 1.5 times.";
 
+// Nine months of a working life, 1,022 tasks: round targets, and tasks taking 2.07 times
+// their target at first and 1.37 times at the end, spread around that. The same each time.
+QList<Filed> nine_months() {
+    const int targets[] = {5, 10, 15, 20, 25, 30, 45, 60, 90, 120};
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { // a uniform number in [0, 1)
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / double(1 << 24);
+    };
+    const QDate first(2026, 3, 2);
+    const int days = 273;
+    QList<Filed> dates;
+    for (int day = 0, tasks = 0; day < days; ++day) {
+        Filed filed{first.addDays(day).toString(Qt::ISODate), {}};
+        const int due = 1022 * (day + 1) / days;
+        for (; tasks < due; ++tasks) {
+            const int target = targets[static_cast<int>(next() * 10)];
+            const double trend = 2.07 * std::pow(1.37 / 2.07, day / double(days - 1));
+            const double spread = std::exp((next() + next() + next() - 1.5) * 1.2);
+            filed.summaries << summary("Task", target,
+                                       QString::number(target * trend * spread, 'f', 1));
+        }
+        dates << filed;
+    }
+    return dates;
+}
+
 // ---- windows -------------------------------------------------------------------------------
 
 QList<QWidget*> windows_titled(const QString& title) {
@@ -597,6 +624,51 @@ private slots:
         for (QPushButton* button : {window->export_button(), window->close_button()})
             QVERIFY(
                 window->rect().contains(QRect(button->mapTo(window, QPoint()), button->size())));
+    }
+
+    // Nine months of history, at the window's least size and fitted to the screen (also run
+    // at twice the scale, where the offscreen screen is 400 by 400): the headline shows every
+    // line, no two of the period chart's texts meet, and every bar drawn is visible.
+    void readable_at_the_least_size_data() {
+        QTest::addColumn<bool>("least");
+        QTest::newRow("the least size") << true;
+        QTest::newRow("fitted to the screen") << false;
+    }
+
+    void readable_at_the_least_size() {
+        QFETCH(bool, least);
+        TestHome home;
+        home.write_history(history_of(nine_months()));
+        AppUnderTest app(home);
+        EstimatesWindow* window = open_estimates(app);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        if (least) {
+            window->resize(window->minimumSize());
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(window->size(), window->minimumSize());
+        }
+        QVERIFY(window->screen()->availableGeometry().contains(window->frameGeometry()));
+
+        QLabel* headline = window->headline();
+        QVERIFY2(headline->height() >= headline->heightForWidth(headline->width()),
+                 qPrintable(QString("%1 < %2")
+                                .arg(headline->height())
+                                .arg(headline->heightForWidth(headline->width()))));
+
+        PeriodChart* chart = window->period_chart();
+        const std::vector<QRect> texts = chart->text_rects();
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            QVERIFY(chart->rect().contains(texts[i]));
+            for (std::size_t j = i + 1; j < texts.size(); ++j)
+                QVERIFY2(!texts[i].intersects(texts[j]),
+                         qPrintable(QString("texts %1 and %2 meet").arg(i).arg(j)));
+        }
+        const QImage image = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QList<Bar> actuals = bars_of(image, ChartColours(chart->palette()).actual);
+        QCOMPARE(std::size_t(actuals.size()), chart->periods_shown());
+        for (const Bar& bar : actuals)
+            QVERIFY(bar.right - bar.left + 1 >= narrowest_bar * image.devicePixelRatio());
     }
 
     void each_press_opens_a_new_window_and_escape_closes_only_it() {
