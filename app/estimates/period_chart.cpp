@@ -7,6 +7,7 @@
 #include <QAccessibleWidget>
 #include <QDate>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
 #include <QToolTip>
@@ -463,6 +464,7 @@ PeriodChart::PeriodChart(QWidget* parent)
 }
 
 void PeriodChart::set_periods(std::vector<Period> periods, PeriodLength length) {
+    chosen_.reset();
     periods_ = std::move(periods);
     length_ = length;
     setAccessibleName(length == PeriodLength::month
@@ -537,6 +539,15 @@ void PeriodChart::paintEvent(QPaintEvent*) {
     painter.setPen(colours.ink);
     for (const PlacedText& text : texts)
         painter.drawText(text.rect, text.flags, text.text);
+    const std::size_t first = periods_.size() - plan.shown.size();
+    if (chosen_ && *chosen_ >= first) { // the chosen period's column, strip to date
+        const std::size_t i = *chosen_ - first;
+        painter.setPen(palette().color(QPalette::Highlight));
+        painter.drawRect(layout.slot_left(i, 0), layout.ratio_band.top() - layout.line / 2,
+                         layout.slot_left(i + 1, 0) - layout.slot_left(i, 0) - 1,
+                         layout.label_top + layout.line - layout.ratio_band.top() +
+                             layout.line / 2);
+    }
 }
 
 std::vector<QRect> PeriodChart::text_rects() const {
@@ -559,5 +570,33 @@ void PeriodChart::focusInEvent(QFocusEvent* event) {
 
 void PeriodChart::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
+    choose(std::nullopt);
+    update();
+}
+
+void PeriodChart::keyPressEvent(QKeyEvent* event) {
+    const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+    if (step == 0 || event->modifiers() != Qt::NoModifier || periods_.empty()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const std::size_t shown = plan_of(periods_, rect(), QFontMetrics(font())).shown.size();
+    const std::size_t first = periods_.size() - shown;
+    std::size_t index = periods_.size() - 1;
+    if (chosen_)
+        index = std::clamp<std::size_t>(*chosen_, first, periods_.size() - 1);
+    if (chosen_ && step < 0 && index > first)
+        --index;
+    else if (chosen_ && step > 0 && index + 1 < periods_.size())
+        ++index;
+    choose(index);
+}
+
+void PeriodChart::choose(std::optional<std::size_t> index) {
+    if (index == chosen_)
+        return;
+    chosen_ = index;
+    setAccessibleDescription(chosen_ ? period_figures(periods_[*chosen_], length_)
+                                     : periods_description(periods_, length_));
     update();
 }

@@ -37,11 +37,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     // Tab stops at the chart, for a screen reader to say its figures; the frame shows where.
     void focusInEvent(QFocusEvent* event) override;
+    // Leaving the chart forgets the period chosen: the description is whole again.
     void focusOutEvent(QFocusEvent* event) override;
+    // Left and Right choose a period, from the newest, among those shown; its figures become
+    // the description, for a screen reader to say, and a frame marks it.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void choose(std::optional<std::size_t> index);
+
     std::vector<Period> periods_;
     PeriodLength length_ = PeriodLength::week;
+    std::optional<std::size_t> chosen_; // into periods_
 };
 
 // ---- layout, without painting --------------------------------------------------------------

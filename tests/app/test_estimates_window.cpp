@@ -24,6 +24,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QToolTip>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
@@ -1092,6 +1093,58 @@ private slots:
                          "times."));
         QCOMPARE(tip_at(QPoint(5, targets[0].bottom - 2)), QString()); // the axis's labels
         QToolTip::hideText();
+    }
+
+    // With the chart focused, Left and Right go period by period among those shown, from the
+    // newest; the description says the chosen period's figures, a frame marks it, and
+    // leaving the chart makes the description whole again.
+    void arrow_keys_go_period_by_period() {
+        QWidget window;
+        auto* chart = new PeriodChart(&window);
+        auto* after = new QPushButton("After", &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(chart);
+        layout->addWidget(after);
+        std::vector<Period> periods;
+        for (int day = 1; day <= 29; day += 7)
+            periods.push_back(
+                period(qPrintable(QDate(2026, 11, 2).addDays(day - 1).toString(Qt::ISODate)),
+                       30.0 + day, 40));
+        chart->set_periods(periods, PeriodLength::week);
+        const QString whole = chart->accessibleDescription();
+        window.resize(480, 360);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        chart->setFocus(Qt::TabFocusReason);
+        const QImage unchosen = chart->grab().toImage();
+
+        const auto figures = [&periods](std::size_t i) {
+            return period_figures(periods[i], PeriodLength::week);
+        };
+        QTest::keyClick(chart, Qt::Key_Left);
+        QCOMPARE(chart->accessibleDescription(), figures(4)); // the newest first
+        QVERIFY(chart->grab().toImage() != unchosen);
+        QTest::keyClick(chart, Qt::Key_Left);
+        QCOMPARE(chart->accessibleDescription(), figures(3));
+        QTest::keyClick(chart, Qt::Key_Right);
+        QTest::keyClick(chart, Qt::Key_Right);
+        QCOMPARE(chart->accessibleDescription(), figures(4)); // no further than the newest
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(chart, Qt::Key_Left);
+        QCOMPARE(chart->accessibleDescription(), figures(0));
+
+        // Only the periods shown: in a narrow chart the oldest are out of reach.
+        chart->setMinimumWidth(0);
+        window.setMinimumWidth(0);
+        chart->resize(QFontMetrics(chart->font()).horizontalAdvance("0") * 8 + 20, 300);
+        const std::size_t shown = chart->periods_shown();
+        QVERIFY(shown < periods.size());
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(chart, Qt::Key_Left);
+        QCOMPARE(chart->accessibleDescription(), figures(periods.size() - shown));
+
+        after->setFocus(Qt::TabFocusReason);
+        QCOMPARE(chart->accessibleDescription(), whole);
     }
 
     // Whatever figure reaches the charts, they paint, on a finite scale: none of their loops
