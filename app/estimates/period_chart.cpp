@@ -94,7 +94,7 @@ std::vector<QPoint> legend_places(const QFontMetrics& metrics, int left, int rig
 // for everything drawn along the axes, so that bars and grid lines stay crisp at any scale.
 struct PeriodLayout {
     int line = 0;
-    std::vector<QPoint> legend;
+    std::vector<QPoint> legend; // each of `keys`, or none in a short chart
     QRect ratio_band;
     QRect bars;
     int label_top = 0;
@@ -106,8 +106,12 @@ struct PeriodLayout {
         const int left = label_width + 12;
         const int right = whole.width() - 10;
         legend = legend_places(metrics, left, right);
-        const int top = legend.back().y() + line + line / 2;
         label_top = whole.height() - line - 4;
+        // A chart too short for the legend and the bars gives up the legend: the caption
+        // above it still says what the bars are, and the bars say the rest.
+        if (label_top - legend.back().y() < line * 7)
+            legend.clear();
+        const int top = legend.empty() ? line / 2 + 4 : legend.back().y() + line + line / 2;
         // Between the strip and the bars, room for the strip's lowest label and the bars' top.
         const int between = line * 3 / 2;
         // Below the bars, room for the lower half of the axis's "0" above the dates.
@@ -182,7 +186,7 @@ int ratio_y(double ratio, const RatioAxis& axis, const QRect& band) {
 
 void draw_legend(QPainter& painter, const PeriodLayout& layout, const ChartColours& colours) {
     const int swatch = layout.line * 2 / 3;
-    for (std::size_t i = 0; i < std::size(keys); ++i) {
+    for (std::size_t i = 0; i < layout.legend.size(); ++i) {
         const Key key = keys[i];
         const int x = layout.legend[i].x();
         const int top = layout.legend[i].y();
@@ -292,7 +296,7 @@ std::vector<PlacedText> texts_of(const PeriodPlan& plan, const RatioAxis& ratio_
     const PeriodLayout& layout = *plan.layout;
     std::vector<PlacedText> out;
     const int swatch = layout.line * 2 / 3;
-    for (std::size_t i = 0; i < std::size(keys); ++i) {
+    for (std::size_t i = 0; i < layout.legend.size(); ++i) {
         const bool square = keys[i] == Key::target || keys[i] == Key::actual;
         const QString text = key_text(keys[i]);
         const int x = layout.legend[i].x() + (square ? swatch : swatch * 2) + 4;
@@ -528,7 +532,7 @@ void PeriodChart::paintEvent(QPaintEvent*) {
         return period.ratio.has_value();
     });
     if (!any_tasks) { // the legend's words, and why there is nothing else
-        for (std::size_t i = 0; i < std::size(keys); ++i)
+        for (std::size_t i = 0; i < layout.legend.size(); ++i)
             painter.drawText(texts[i].rect, texts[i].flags, texts[i].text);
         painter.drawText(layout.bars.united(layout.ratio_band), Qt::AlignCenter | Qt::TextWordWrap,
                          QStringLiteral("No task has both a target and time spent yet."));

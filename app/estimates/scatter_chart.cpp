@@ -94,7 +94,7 @@ QString axis_title_that_fits(const QString& axis, int room, const QFontMetrics& 
          {axis + QStringLiteral(" (minutes)"), axis + QStringLiteral(" (min)")})
         if (metrics.horizontalAdvance(title) <= room)
             return title;
-    return axis;
+    return metrics.horizontalAdvance(axis) <= room ? axis : QString();
 }
 
 QString stripes_description(const std::vector<Stripe>& stripes) {
@@ -158,7 +158,8 @@ void draw_grid(QPainter& painter, const ScatterLayout& layout, const ChartColour
     const QRect& plot = layout.plot;
     QPen grid(colours.grid, 0);
     grid.setCosmetic(true);
-    int free_from = 0; // where the across axis has room for the next label
+    int free_from = 0;                  // where the across axis has room for the next label
+    int free_below = plot.bottom() * 2; // and the up axis, going up
     for (const double value : scatter_ticks(layout.low, layout.high)) {
         const int x = layout.pixel_x(value);
         const int y = layout.pixel_y(value);
@@ -173,8 +174,11 @@ void draw_grid(QPainter& painter, const ScatterLayout& layout, const ChartColour
                              Qt::AlignCenter, label);
             free_from = x - width / 2 + width + layout.line / 2;
         }
-        painter.drawText(QRect(0, y - layout.line / 2, plot.left() - 6, layout.line),
-                         Qt::AlignRight | Qt::AlignVCenter, label);
+        if (y + layout.line <= free_below) { // up the side, a line apart at least
+            painter.drawText(QRect(0, y - layout.line / 2, plot.left() - 6, layout.line),
+                             Qt::AlignRight | Qt::AlignVCenter, label);
+            free_below = y;
+        }
     }
     const QFontMetrics& metrics = painter.fontMetrics();
     painter.drawText(QRect(plot.left(), plot.bottom() + 4 + layout.line, plot.width(), layout.line),

@@ -55,7 +55,8 @@ std::vector<double> scatter_ticks(double low, double high);
 // a task's dot; shorter where neighbouring columns stand closer.
 inline constexpr int stripe_median_half_width = 7;
 
-// "Actual (minutes)" where `room` pixels hold it, else a shorter title, at least `axis`.
+// "Actual (minutes)" where `room` pixels hold it, else a shorter title: "Actual (min)",
+// "Actual", or none rather than one cut.
 QString axis_title_that_fits(const QString& axis, int room, const QFontMetrics& metrics);
 
 // For screen readers, after the rest: each stripe's median, lowest target first; empty

@@ -1079,19 +1079,21 @@ private slots:
             // A tooltip hidden lingers a moment: the event says whether one was given.
             return event.isAccepted() ? QToolTip::text() : QString();
         };
-        const int first = static_cast<int>(targets[0].centre());
-        const int third = static_cast<int>(targets[1].centre());
+        // In the widget's coordinates, whatever the scale the image was drawn at.
+        const double scale = image.devicePixelRatio();
+        const int first = static_cast<int>(targets[0].centre() / scale);
+        const int third = static_cast<int>(targets[1].centre() / scale);
         const int second = (first + third) / 2;
+        const int low = static_cast<int>(targets[0].bottom / scale) - 2;
         const QString first_figures =
             "Week of 23 November 2026: target 60 minutes, actual 90 minutes, 1.5 times.";
-        QCOMPARE(tip_at(QPoint(first, targets[0].bottom - 2)), first_figures);
-        QCOMPARE(tip_at(QPoint(first + 3, image.height() - 8)), first_figures); // its date
-        QCOMPARE(tip_at(QPoint(second, targets[0].bottom - 2)),
-                 QString("Week of 30 November 2026: no tasks."));
+        QCOMPARE(tip_at(QPoint(first, low)), first_figures);
+        QCOMPARE(tip_at(QPoint(first + 3, chart.height() - 8)), first_figures); // its date
+        QCOMPARE(tip_at(QPoint(second, low)), QString("Week of 30 November 2026: no tasks."));
         QCOMPARE(tip_at(QPoint(third, 60)), // up in the ratio strip
                  QString("Week of 7 December 2026: target 120 minutes, actual 30 minutes, 0.3 "
                          "times."));
-        QCOMPARE(tip_at(QPoint(5, targets[0].bottom - 2)), QString()); // the axis's labels
+        QCOMPARE(tip_at(QPoint(5, low)), QString()); // the axis's labels
         QToolTip::hideText();
     }
 
@@ -1216,6 +1218,24 @@ private slots:
         QCOMPARE(scatter_ticks(1, 100), (std::vector<double>{1, 2, 5, 10, 20, 50, 100}));
         QCOMPARE(scatter_ticks(1, 10000), (std::vector<double>{1, 10, 100, 1000, 10000}));
         QCOMPARE(scatter_ticks(0.01, 1e12), (std::vector<double>{0.01, 10, 1e4, 1e7, 1e10}));
+    }
+
+    // An axis's title as long as its room allows, and none rather than one cut short.
+    void scatter_axis_titles_fit_data() {
+        QTest::addColumn<QString>("room");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("wide") << "Actual (minutes) and more" << "Actual (minutes)";
+        QTest::newRow("exactly") << "Actual (minutes)" << "Actual (minutes)";
+        QTest::newRow("a little short") << "Actual (minute" << "Actual (min)";
+        QTest::newRow("short") << "Actual (" << "Actual";
+        QTest::newRow("too short") << "Actu" << "";
+    }
+
+    void scatter_axis_titles_fit() {
+        QFETCH(QString, room);
+        QFETCH(QString, title);
+        const QFontMetrics metrics(QApplication::font());
+        QCOMPARE(axis_title_that_fits("Actual", metrics.horizontalAdvance(room), metrics), title);
     }
 
     // Log scales, the same on both axes: a decade is as wide as it is high, wherever it is.
