@@ -149,22 +149,19 @@ PeriodPlan plan_of(const std::vector<Period>& periods, const QRect& whole,
     for (const Period& period : periods)
         most = std::max({most, period.target_minutes, period.actual_minutes});
     const RatioAxis ratio_axis(periods);
-    // The labels' width from the fullest axes, then the axes that fit the bands this leaves.
-    const auto widest_label = [&](const TimeAxis& time, const std::vector<double>& ratios) {
-        int width = 0;
+    // The labels' column as wide as any axis could need (the fullest, and the coarsest with
+    // the highest top), then the axes that fit the bands this leaves.
+    int label_width = 0;
+    for (const TimeAxis& time :
+         {time_axis(most, std::numeric_limits<int>::max() / 2, 1), time_axis(most, 3, 1)})
         for (const double value : time.labelled)
-            width = std::max(width, metrics.horizontalAdvance(time_label(time, value)));
-        for (const double ratio : ratios)
-            width = std::max(width, metrics.horizontalAdvance(ratio_label(ratio)));
-        return width;
-    };
-    const TimeAxis fullest = time_axis(most, std::numeric_limits<int>::max() / 2, 1);
-    PeriodLayout layout(whole, metrics, widest_label(fullest, ratio_ticks(ratio_axis, 1000, 1)),
-                        periods.size());
+            label_width = std::max(label_width, metrics.horizontalAdvance(time_label(time, value)));
+    for (const double ratio : ratio_ticks(ratio_axis, std::numeric_limits<int>::max() / 2, 1))
+        label_width = std::max(label_width, metrics.horizontalAdvance(ratio_label(ratio)));
+    PeriodLayout layout(whole, metrics, label_width, periods.size());
     const std::size_t fit = periods_that_fit(periods.size(), layout.bars.width());
     plan.shown.assign(periods.end() - static_cast<std::ptrdiff_t>(fit), periods.end());
-    layout = PeriodLayout(whole, metrics, widest_label(fullest, ratio_ticks(ratio_axis, 1000, 1)),
-                          plan.shown.size());
+    layout = PeriodLayout(whole, metrics, label_width, plan.shown.size());
     plan.time = time_axis(most, layout.bars.height(), layout.line);
     plan.ratios = ratio_ticks(ratio_axis, layout.ratio_band.height(), layout.line);
     plan.layout = layout;
