@@ -73,7 +73,8 @@ QString key_text(Key key) {
     return QStringLiteral("On target (1\u00d7)");
 }
 
-// The entries' places, flowing onto further lines where the width runs out.
+// The entries' places, flowing onto further lines where the width runs out; none where an
+// entry is wider than the chart.
 std::vector<QPoint> legend_places(const QFontMetrics& metrics, int left, int right) {
     const int line = metrics.height();
     const int swatch = line * 2 / 3;
@@ -84,6 +85,8 @@ std::vector<QPoint> legend_places(const QFontMetrics& metrics, int left, int rig
         const int width = swatch_width + 4 + metrics.horizontalAdvance(key_text(key));
         if (at.x() > left && at.x() + width > right)
             at = QPoint(left, at.y() + line);
+        if (at.x() + width > right) // too narrow for even one entry on a line
+            return {};
         places.push_back(at);
         at.rx() += width + line;
     }
@@ -109,7 +112,7 @@ struct PeriodLayout {
         label_top = whole.height() - line - 4;
         // A chart too short for the legend and the bars gives up the legend: the caption
         // above it still says what the bars are, and the bars say the rest.
-        if (label_top - legend.back().y() < line * 7)
+        if (!legend.empty() && label_top - legend.back().y() < line * 7)
             legend.clear();
         const int top = legend.empty() ? line / 2 + 4 : legend.back().y() + line + line / 2;
         // Between the strip and the bars, room for the strip's lowest label and the bars' top.

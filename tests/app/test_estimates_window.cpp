@@ -913,6 +913,41 @@ private slots:
         }
     }
 
+    // The period chart alone at sizes from roomy to cramped: its texts never meet nor leave
+    // it, and every period it shows has bars a few pixels wide.
+    void period_chart_readable_at_any_size_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("roomy") << QSize(640, 300);
+        QTest::newRow("short") << QSize(640, 120);
+        QTest::newRow("very short") << QSize(640, 72);
+        QTest::newRow("narrow") << QSize(200, 200);
+        QTest::newRow("very narrow") << QSize(100, 200);
+    }
+
+    void period_chart_readable_at_any_size() {
+        QFETCH(QSize, size);
+        EstimatesBuilder builder;
+        for (const Filed& filed : nine_months())
+            for (const QString& task : filed.summaries)
+                builder.add(filed.date.toStdString(), task.toStdString());
+        const Estimates estimates = builder.finish();
+        PeriodChart chart;
+        chart.set_periods(estimates.periods, estimates.period_length);
+        const QImage image = grabbed(chart, size);
+        const std::vector<QRect> texts = chart.text_rects();
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            QVERIFY(chart.rect().contains(texts[i]));
+            for (std::size_t j = i + 1; j < texts.size(); ++j)
+                QVERIFY2(!texts[i].intersects(texts[j]),
+                         qPrintable(QString("texts %1 and %2 meet").arg(i).arg(j)));
+        }
+        const QList<Bar> actuals = bars_of(image, ChartColours(chart.palette()).actual);
+        QVERIFY(chart.periods_shown() >= 1);
+        QCOMPARE(std::size_t(actuals.size()), chart.periods_shown());
+        for (const Bar& bar : actuals)
+            QVERIFY(bar.right - bar.left + 1 >= narrowest_bar);
+    }
+
     // ---- the period chart's layout -------------------------------------------------------
 
     // The most recent periods whose bars stay at least narrowest_bar wide; one at the least.
