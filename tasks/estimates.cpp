@@ -227,6 +227,7 @@ void EstimatesBuilder::fill_periods(Estimates& out, std::int32_t first_day,
 
 Scatter EstimatesBuilder::scatter() const {
     Scatter out;
+    out.stripes = stripes();
     if (records_.size() > most_points) {
         out.density = density();
         return out;
@@ -234,6 +235,29 @@ Scatter EstimatesBuilder::scatter() const {
     out.points.reserve(records_.size());
     for (const Record& record : records_)
         out.points.push_back({static_cast<double>(record.target_minutes), record.actual_minutes});
+    return out;
+}
+
+// O(n log n): the tasks sorted by target, then by actual minutes within each target.
+std::vector<Stripe> EstimatesBuilder::stripes() const {
+    std::vector<std::pair<std::int64_t, double>> tasks;
+    tasks.reserve(records_.size());
+    for (const Record& record : records_)
+        tasks.emplace_back(record.target_minutes, record.actual_minutes);
+    std::sort(tasks.begin(), tasks.end());
+    std::vector<Stripe> out;
+    std::vector<double> actuals;
+    for (std::size_t first = 0, end = 0; first < tasks.size(); first = end) {
+        for (end = first; end < tasks.size() && tasks[end].first == tasks[first].first; ++end)
+            ;
+        if (end - first < fewest_tasks_in_stripe)
+            continue;
+        actuals.clear();
+        for (std::size_t i = first; i < end; ++i)
+            actuals.push_back(tasks[i].second);
+        out.push_back(
+            {static_cast<double>(tasks[first].first), end - first, quantile(actuals, 0.5)});
+    }
     return out;
 }
 

@@ -77,9 +77,21 @@ struct Density {
 // density_bins x density_bins, so that drawing it costs the bins, not the tasks.
 inline constexpr std::size_t most_points = 2000;
 inline constexpr std::size_t density_bins = 48;
+
+// Targets are round numbers, so the tasks of one target stand in a column up the scatter,
+// where dots on dots hide how they spread. From fewest_tasks_in_stripe tasks on, the
+// median of their actual minutes (interpolated as Spread's) says where most of them lie.
+inline constexpr std::size_t fewest_tasks_in_stripe = 3;
+struct Stripe {
+    double target_minutes = 0;
+    std::size_t tasks = 0;
+    double median_actual_minutes = 0;
+};
+
 struct Scatter {
     std::vector<Point> points;      // in the order added, when there is no density
     std::optional<Density> density; // past most_points
+    std::vector<Stripe> stripes;    // lowest target first; with points or density alike
 };
 
 // No real task runs longer than a year: a target or actual time beyond this many minutes was
@@ -134,6 +146,7 @@ private:
     void fill_periods(Estimates& out, std::int32_t first_day, std::int32_t last_day) const;
     Scatter scatter() const;
     Density density() const;
+    std::vector<Stripe> stripes() const;
 
     std::vector<Record> records_;
     std::vector<std::int32_t> days_; // of readable summaries; a day repeated is kept once in a row

@@ -14,9 +14,14 @@ struct ChartColours {
     QColor target;  // the planned bars: ink on ground, muted
     QColor actual;  // the spent bars and the scatter's points: Highlight
     QColor surface; // the window around the plot
+    QColor mark;    // a scatter's task: the spent colour, translucent (see mark_alpha)
 
     explicit ChartColours(const QPalette& palette);
 };
+
+// How opaque one of the scatter's marks is: alone it shows faintly; about ten on one another
+// are nearly solid, so that a column of hundreds of tasks reads far darker than one of three.
+inline constexpr double mark_alpha = 0.3;
 
 // `a` moved `share` of the way to `b`, channel by channel.
 QColor mixed(const QColor& a, const QColor& b, double share);

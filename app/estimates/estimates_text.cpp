@@ -169,13 +169,15 @@ QString periods_description(const std::vector<Period>& periods, PeriodLength len
                                                weeks ? "weeks" : "months"));
     QStringList sentences{
         span + QStringLiteral("; the totals count the tasks that have a target and time spent.")};
-    for (const Period& period : periods) {
-        if (!period.ratio)
-            sentences << period_name(period, length) + QStringLiteral(": no tasks.");
-        else
-            sentences << QStringLiteral("%1: target %2, actual %3, %4 times.")
-                             .arg(period_name(period, length), minutes_text(period.target_minutes),
-                                  minutes_text(period.actual_minutes), times_text(*period.ratio));
-    }
+    for (const Period& period : periods)
+        sentences << period_figures(period, length);
     return sentences.join(u' ');
+}
+
+QString period_figures(const Period& period, PeriodLength length) {
+    if (!period.ratio)
+        return period_name(period, length) + QStringLiteral(": no tasks.");
+    return QStringLiteral("%1: target %2, actual %3, %4 times.")
+        .arg(period_name(period, length), minutes_text(period.target_minutes),
+             minutes_text(period.actual_minutes), times_text(*period.ratio));
 }

@@ -37,5 +37,9 @@ QString no_recurring_text();
 // After an export: "Saved 1,022 rows to /home/u/estimates.csv."
 QString export_saved_text(const QString& path, std::size_t rows);
 
+// One period's figures: "Week of 7 December 2026: target 90 minutes, actual 135 minutes, 1.5
+// times." or "...: no tasks."
+QString period_figures(const Period& period, PeriodLength length);
+
 // The periods and their totals, oldest first, for screen readers.
 QString periods_description(const std::vector<Period>& periods, PeriodLength length);

@@ -7,6 +7,7 @@
 #include <QAccessibleWidget>
 #include <QLocale>
 #include <QPainter>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -88,6 +89,27 @@ std::vector<double> scatter_ticks(double low, double high) {
     return kept;
 }
 
+QString axis_title_that_fits(const QString& axis, int room, const QFontMetrics& metrics) {
+    for (const QString& title :
+         {axis + QStringLiteral(" (minutes)"), axis + QStringLiteral(" (min)")})
+        if (metrics.horizontalAdvance(title) <= room)
+            return title;
+    return metrics.horizontalAdvance(axis) <= room ? axis : QString();
+}
+
+QString stripes_description(const std::vector<Stripe>& stripes) {
+    if (stripes.empty())
+        return {};
+    QStringList parts;
+    for (const Stripe& stripe : stripes)
+        parts << QStringLiteral("%1 tasks with a target of %2 took %3")
+                     .arg(count_text(stripe.tasks), minutes_text(stripe.target_minutes),
+                          minutes_text(stripe.median_actual_minutes));
+    return QStringLiteral(" A mark across each target's column stands at the median of its "
+                          "tasks' actual minutes: ") +
+           parts.join(QStringLiteral("; ")) + u'.';
+}
+
 namespace {
 
 // The plot: a square whose two axes map low..high minutes logarithmically.
@@ -136,7 +158,8 @@ void draw_grid(QPainter& painter, const ScatterLayout& layout, const ChartColour
     const QRect& plot = layout.plot;
     QPen grid(colours.grid, 0);
     grid.setCosmetic(true);
-    int free_from = 0; // where the across axis has room for the next label
+    int free_from = 0;                  // where the across axis has room for the next label
+    int free_below = plot.bottom() * 2; // and the up axis, going up
     for (const double value : scatter_ticks(layout.low, layout.high)) {
         const int x = layout.pixel_x(value);
         const int y = layout.pixel_y(value);
@@ -151,16 +174,21 @@ void draw_grid(QPainter& painter, const ScatterLayout& layout, const ChartColour
                              Qt::AlignCenter, label);
             free_from = x - width / 2 + width + layout.line / 2;
         }
-        painter.drawText(QRect(0, y - layout.line / 2, plot.left() - 6, layout.line),
-                         Qt::AlignRight | Qt::AlignVCenter, label);
+        if (y + layout.line <= free_below) { // up the side, a line apart at least
+            painter.drawText(QRect(0, y - layout.line / 2, plot.left() - 6, layout.line),
+                             Qt::AlignRight | Qt::AlignVCenter, label);
+            free_below = y;
+        }
     }
+    const QFontMetrics& metrics = painter.fontMetrics();
     painter.drawText(QRect(plot.left(), plot.bottom() + 4 + layout.line, plot.width(), layout.line),
-                     Qt::AlignCenter, QStringLiteral("Target (minutes)"));
+                     Qt::AlignCenter,
+                     axis_title_that_fits(QStringLiteral("Target"), plot.width(), metrics));
     painter.save();
     painter.translate(layout.title_left, plot.bottom());
     painter.rotate(-90);
     painter.drawText(QRect(0, 0, plot.height(), layout.line), Qt::AlignCenter,
-                     QStringLiteral("Actual (minutes)"));
+                     axis_title_that_fits(QStringLiteral("Actual"), plot.height(), metrics));
     painter.restore();
 }
 
@@ -180,21 +208,44 @@ void draw_guides(QPainter& painter, const ScatterLayout& layout, const ChartColo
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(colours.axis);
     const QRect inside = plot.adjusted(6, 4, -6, -4);
-    painter.drawText(inside, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("took longer"));
-    painter.drawText(inside, Qt::AlignRight | Qt::AlignBottom, QStringLiteral("took less"));
+    // Each in its corner, or left out where a small plot has no room for it beside the line.
+    for (const auto& [text, corner] :
+         {std::pair{QStringLiteral("took longer"), Qt::AlignLeft | Qt::AlignTop},
+          std::pair{QStringLiteral("took less"), Qt::AlignRight | Qt::AlignBottom}})
+        if (painter.fontMetrics().horizontalAdvance(text) <= inside.width() / 2)
+            painter.drawText(inside, corner, text);
 }
 
+// Translucent marks: where tasks pile up in a target's column, the colour deepens.
 void draw_points(QPainter& painter, const ScatterLayout& layout, const ChartColours& colours,
                  const std::vector<Point>& points) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(colours.actual);
+    painter.setBrush(colours.mark);
     for (const Point& point : points)
         painter.drawEllipse(
             QPointF(layout.x_of(point.target_minutes), layout.y_of(point.actual_minutes)), 2.5,
             2.5);
     painter.setBrush(Qt::NoBrush);
     painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+// A short bar of ink across each target's column at its median: where most of its tasks lie.
+void draw_stripe_medians(QPainter& painter, const ScatterLayout& layout,
+                         const ChartColours& colours, const std::vector<Stripe>& stripes) {
+    painter.setPen(QPen(colours.ink, 2, Qt::SolidLine, Qt::FlatCap));
+    for (std::size_t i = 0; i < stripes.size(); ++i) {
+        const int x = layout.pixel_x(stripes[i].target_minutes);
+        const int y = layout.pixel_y(stripes[i].median_actual_minutes);
+        // Clear of the neighbouring columns' bars: 20 and 25 minutes stand close together.
+        int half = stripe_median_half_width;
+        if (i > 0)
+            half = std::min(half, (x - layout.pixel_x(stripes[i - 1].target_minutes)) / 2 - 1);
+        if (i + 1 < stripes.size())
+            half = std::min(half, (layout.pixel_x(stripes[i + 1].target_minutes) - x) / 2 - 1);
+        half = std::max(half, 3);
+        painter.drawLine(x - half, y, x + half, y);
+    }
 }
 
 // Each bin with tasks shaded from the ground towards the points' colour by its count, on a
@@ -275,7 +326,7 @@ void ScatterChart::set_scatter(Scatter scatter, std::size_t tasks, std::size_t t
             text += QStringLiteral(" There are too many to draw one by one: the plot is shaded "
                                    "by how many tasks fall in each of %1 by %1 cells.")
                         .arg(scatter_.density->bins);
-        setAccessibleDescription(text);
+        setAccessibleDescription(text + stripes_description(scatter_.stripes));
     }
     update();
 }
@@ -310,6 +361,7 @@ void ScatterChart::paintEvent(QPaintEvent*) {
         draw_density(painter, layout, colours, *scatter_.density);
     draw_guides(painter, layout, colours);
     draw_points(painter, layout, colours, scatter_.points);
+    draw_stripe_medians(painter, layout, colours, scatter_.stripes);
 }
 
 void ScatterChart::focusInEvent(QFocusEvent* event) {

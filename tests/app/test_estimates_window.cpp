@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -24,10 +25,13 @@
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <optional>
@@ -98,6 +102,33 @@ QStringList five_tasks() {
 const QString five_tasks_headline =
     "Tasks took 1.2 times their target (median of 5 tasks on the one day filed); half of them "
     "took between 0.8 and 1.5 times.";
+
+// Nine months of a working life, 1,022 tasks: round targets, and tasks taking 2.07 times
+// their target at first and 1.37 times at the end, spread around that. The same each time.
+QList<Filed> nine_months() {
+    const int targets[] = {5, 10, 15, 20, 25, 30, 45, 60, 90, 120};
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { // a uniform number in [0, 1)
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / double(1 << 24);
+    };
+    const QDate first(2026, 3, 2);
+    const int days = 273;
+    QList<Filed> dates;
+    for (int day = 0, tasks = 0; day < days; ++day) {
+        Filed filed{first.addDays(day).toString(Qt::ISODate), {}};
+        const int due = 1022 * (day + 1) / days;
+        for (; tasks < due; ++tasks) {
+            const int target = targets[static_cast<int>(next() * 10)];
+            const double trend = 2.07 * std::pow(1.37 / 2.07, day / double(days - 1));
+            const double spread = std::exp((next() + next() + next() - 1.5) * 1.2);
+            filed.summaries << summary("Task", target,
+                                       QString::number(target * trend * spread, 'f', 1));
+        }
+        dates << filed;
+    }
+    return dates;
+}
 
 // ---- windows -------------------------------------------------------------------------------
 
@@ -206,14 +237,14 @@ QList<Bar> bars_of(const QImage& image, const QColor& colour) {
     return bars;
 }
 
-// Centres of the patches of exactly `colour`, four-connected, largest first.
-QList<QPointF> patches_of(const QImage& image, const QColor& colour) {
+// Centres of the patches of pixels `in` accepts, four-connected, largest first.
+template <typename Accept> QList<QPointF> patches_where(const QImage& image, Accept in) {
     std::vector<bool> seen(static_cast<std::size_t>(image.width() * image.height()));
     QList<std::pair<int, QPointF>> patches;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             if (seen[static_cast<std::size_t>(y * image.width() + x)] ||
-                image.pixelColor(x, y) != colour)
+                !in(image.pixelColor(x, y)))
                 continue;
             std::vector<QPoint> stack{{x, y}};
             seen[static_cast<std::size_t>(y * image.width() + x)] = true;
@@ -233,7 +264,7 @@ QList<QPointF> patches_of(const QImage& image, const QColor& colour) {
                         continue;
                     const auto index =
                         static_cast<std::size_t>(next.y() * image.width() + next.x());
-                    if (seen[index] || image.pixelColor(next) != colour)
+                    if (seen[index] || !in(image.pixelColor(next)))
                         continue;
                     seen[index] = true;
                     stack.push_back(next);
@@ -249,6 +280,14 @@ QList<QPointF> patches_of(const QImage& image, const QColor& colour) {
         centres << patch.second;
     return centres;
 }
+
+// Centres of the patches of exactly `colour`.
+QList<QPointF> patches_of(const QImage& image, const QColor& colour) {
+    return patches_where(image, [&colour](const QColor& pixel) { return pixel == colour; });
+}
+
+// The scatter's marks in the default palette's blue, over grey ground, grid and lines alike.
+bool tinted(const QColor& pixel) { return pixel.blue() > pixel.red() + 20; }
 
 QPalette dark_palette() {
     QPalette palette;
@@ -298,6 +337,16 @@ void click_header(QTableView* table, int column) {
         header->viewport(), Qt::LeftButton, {},
         QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
                header->height() / 2));
+}
+
+// The colour of a scatter's task standing alone: its translucent mark over the ground.
+QColor lone_mark(const ChartColours& colours) {
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(colours.ground);
+    QPainter painter(&pixel);
+    painter.fillRect(pixel.rect(), colours.mark);
+    painter.end();
+    return pixel.pixelColor(0, 0);
 }
 
 Period period(const char* start, double target, double actual) {
@@ -656,6 +705,51 @@ private slots:
                 window->rect().contains(QRect(button->mapTo(window, QPoint()), button->size())));
     }
 
+    // Nine months of history, at the window's least size and fitted to the screen (also run
+    // at twice the scale, where the offscreen screen is 400 by 400): the headline shows every
+    // line, no two of the period chart's texts meet, and every bar drawn is visible.
+    void readable_at_the_least_size_data() {
+        QTest::addColumn<bool>("least");
+        QTest::newRow("the least size") << true;
+        QTest::newRow("fitted to the screen") << false;
+    }
+
+    void readable_at_the_least_size() {
+        QFETCH(bool, least);
+        TestHome home;
+        home.write_history(history_of(nine_months()));
+        AppUnderTest app(home);
+        EstimatesWindow* window = open_estimates(app);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        if (least) {
+            window->resize(window->minimumSize());
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(window->size(), window->minimumSize());
+        }
+        QVERIFY(window->screen()->availableGeometry().contains(window->frameGeometry()));
+
+        QLabel* headline = window->headline();
+        QVERIFY2(headline->height() >= headline->heightForWidth(headline->width()),
+                 qPrintable(QString("%1 < %2")
+                                .arg(headline->height())
+                                .arg(headline->heightForWidth(headline->width()))));
+
+        PeriodChart* chart = window->period_chart();
+        const std::vector<QRect> texts = chart->text_rects();
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            QVERIFY(chart->rect().contains(texts[i]));
+            for (std::size_t j = i + 1; j < texts.size(); ++j)
+                QVERIFY2(!texts[i].intersects(texts[j]),
+                         qPrintable(QString("texts %1 and %2 meet").arg(i).arg(j)));
+        }
+        const QImage image = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QList<Bar> actuals = bars_of(image, ChartColours(chart->palette()).actual);
+        QCOMPARE(std::size_t(actuals.size()), chart->periods_shown());
+        for (const Bar& bar : actuals)
+            QVERIFY(bar.right - bar.left + 1 >= narrowest_bar * image.devicePixelRatio());
+    }
+
     void each_press_opens_a_new_window_and_escape_closes_only_it() {
         TestHome home;
         home.write_history(history_of({{"2026-12-15", five_tasks()}}));
@@ -899,6 +993,277 @@ private slots:
         }
     }
 
+    // The period chart alone at sizes from roomy to cramped: its texts never meet nor leave
+    // it, and every period it shows has bars a few pixels wide.
+    void period_chart_readable_at_any_size_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("roomy") << QSize(640, 300);
+        QTest::newRow("short") << QSize(640, 120);
+        QTest::newRow("very short") << QSize(640, 72);
+        QTest::newRow("narrow") << QSize(200, 200);
+        QTest::newRow("very narrow") << QSize(100, 200);
+    }
+
+    void period_chart_readable_at_any_size() {
+        QFETCH(QSize, size);
+        EstimatesBuilder builder;
+        for (const Filed& filed : nine_months())
+            for (const QString& task : filed.summaries)
+                builder.add(filed.date.toStdString(), task.toStdString());
+        const Estimates estimates = builder.finish();
+        PeriodChart chart;
+        chart.set_periods(estimates.periods, estimates.period_length);
+        const QImage image = grabbed(chart, size);
+        const std::vector<QRect> texts = chart.text_rects();
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            QVERIFY(chart.rect().contains(texts[i]));
+            for (std::size_t j = i + 1; j < texts.size(); ++j)
+                QVERIFY2(!texts[i].intersects(texts[j]),
+                         qPrintable(QString("texts %1 and %2 meet").arg(i).arg(j)));
+        }
+        const QList<Bar> actuals = bars_of(image, ChartColours(chart.palette()).actual);
+        QVERIFY(chart.periods_shown() >= 1);
+        QCOMPARE(std::size_t(actuals.size()), chart.periods_shown());
+        for (const Bar& bar : actuals)
+            QVERIFY(bar.right - bar.left + 1 >= narrowest_bar);
+    }
+
+    // ---- the period chart's layout -------------------------------------------------------
+
+    // The most recent periods whose bars stay at least narrowest_bar wide; one at the least.
+    void periods_that_fit_data() {
+        QTest::addColumn<int>("periods");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("wide: all") << 26 << 800 << 26;
+        QTest::newRow("just wide enough") << 26 << 223 << 26;
+        QTest::newRow("a pixel short") << 26 << 222 << 25;
+        QTest::newRow("narrow") << 26 << 100 << 11;
+        QTest::newRow("too narrow for one") << 26 << 5 << 1;
+        QTest::newRow("no width") << 9 << 0 << 1;
+        QTest::newRow("no periods") << 0 << 300 << 0;
+    }
+
+    void periods_that_fit() {
+        QFETCH(int, periods);
+        QFETCH(int, width);
+        QFETCH(int, shown);
+        const std::size_t fit = ::periods_that_fit(std::size_t(periods), width);
+        QCOMPARE(fit, std::size_t(shown));
+        if (fit > 1) // each of two bars takes 35% of a period's slot
+            QVERIFY(0.35 * width / double(fit) >= narrowest_bar);
+    }
+
+    // The time axis labels no more values than leave a line between neighbours, and none
+    // when even "0" and the top would meet; its top always holds the tallest bar.
+    void time_axis_labels_fit_data() {
+        QTest::addColumn<double>("tallest");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("labels");
+        QTest::newRow("150 hours, tall") << 9000.0 << 300 << "0 50 h 100 h 150 h";
+        QTest::newRow("150 hours, short") << 9000.0 << 40 << "0 100 h 200 h";
+        QTest::newRow("150 hours, a line and a little") << 9000.0 << 19 << "0 200 h";
+        QTest::newRow("150 hours, under a line") << 9000.0 << 18 << "";
+        QTest::newRow("minutes") << 95.0 << 300 << "0 50 min 100 min";
+        QTest::newRow("under a minute") << 0.4 << 300 << "0 0.5 min 1.0 min";
+        QTest::newRow("not a number")
+            << std::numeric_limits<double>::quiet_NaN() << 300 << "0 0.5 min 1.0 min";
+        QTest::newRow("no height") << 60.0 << 0 << "";
+    }
+
+    void time_axis_labels_fit() {
+        QFETCH(double, tallest);
+        QFETCH(int, height);
+        QFETCH(QString, labels);
+        const int line = 17;
+        const TimeAxis axis = time_axis(tallest, height, line);
+        QStringList found;
+        for (const double value : axis.labelled)
+            found << time_label(axis, value);
+        QCOMPARE(found.join(u' '), labels);
+        if (axis.labelled.size() > 1)
+            QVERIFY(height * axis.step / axis.top >= line);
+        if (!std::isnan(tallest))
+            QVERIFY(axis.top * (axis.hours ? 60 : 1) >= tallest);
+    }
+
+    // The strip reaches from 1/2 to 2, further only as a ratio needs; its labels, most
+    // needed first, stay a line apart.
+    void ratio_ticks_fit_data() {
+        QTest::addColumn<QList<double>>("ratios");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("ticks");
+        const QList<double> falling{2.07, 1.9, 1.6, 1.37};
+        QTest::newRow("near target, tall") << QList<double>{0.9, 1.2} << 100 << "½× ¾× 1× 1.5× 2×";
+        QTest::newRow("near target, short") << QList<double>{0.9, 1.2} << 40 << "½× 1× 2×";
+        QTest::newRow("near target, a line") << QList<double>{0.9, 1.2} << 20 << "1×";
+        QTest::newRow("near target, under a line") << QList<double>{0.9, 1.2} << 16 << "1×";
+        QTest::newRow("falling from 2.07, tall") << falling << 120 << "½× ¾× 1× 1.5× 2× 3×";
+        QTest::newRow("falling from 2.07, short") << falling << 60 << "½× 1× 2×";
+        QTest::newRow("a quarter and four times")
+            << QList<double>{0.25, 4.0} << 200 << "¼× ½× ¾× 1× 1.5× 2× 3× 4×";
+        QTest::newRow("five times") << QList<double>{5.0} << 80 << "½× 1× 2× 6×";
+        QTest::newRow("five times, short") << QList<double>{5.0} << 60 << "1× 6×";
+        QTest::newRow("far beyond")
+            << QList<double>{1e9, 1e-9} << 60 << "1/1,048,576× 1× 1,048,576×";
+    }
+
+    void ratio_ticks_fit() {
+        QFETCH(QList<double>, ratios);
+        QFETCH(int, height);
+        QFETCH(QString, ticks);
+        std::vector<Period> periods;
+        for (const double ratio : ratios)
+            periods.push_back(period("2026-12-14", 60, 60 * ratio));
+        const RatioAxis axis(periods);
+        const int line = 17;
+        const std::vector<double> found = ratio_ticks(axis, height, line);
+        QStringList labels;
+        for (const double ratio : found)
+            labels << ratio_label(ratio);
+        QCOMPARE(labels.join(u' '), ticks);
+        for (std::size_t i = 1; i < found.size(); ++i)
+            QVERIFY((axis.position(found[i - 1]) - axis.position(found[i])) * height >= line);
+        for (const double ratio : ratios) // within reach, up to 2^20 times either way
+            QVERIFY(std::clamp(ratio, axis.low, axis.high) ==
+                    std::clamp(ratio, 1.0 / (1 << 20), double(1 << 20)));
+    }
+
+    // Every k-th period's label from the newest back, k the least that keeps them apart.
+    void label_every_data() {
+        QTest::addColumn<QList<int>>("widths");
+        QTest::addColumn<double>("slot");
+        QTest::addColumn<int>("every");
+        QTest::newRow("room for all") << QList<int>{40, 40, 40, 40} << 50.0 << 1;
+        QTest::newRow("every other") << QList<int>{40, 40, 40, 40} << 30.0 << 2;
+        QTest::newRow("every fifth") << QList<int>(26, 40) << 10.0 << 5;
+        // The oldest shown month carries its year.
+        QTest::newRow("a wide oldest") << QList<int>{70, 30, 30, 30, 30} << 40.0 << 2;
+        QTest::newRow("a wide oldest left out") << QList<int>{70, 30, 30, 30} << 40.0 << 2;
+        QTest::newRow("a wide newest") << QList<int>{30, 30, 30, 80} << 40.0 << 2;
+        QTest::newRow("one period") << QList<int>{500} << 10.0 << 1;
+        QTest::newRow("none") << QList<int>{} << 10.0 << 1;
+        QTest::newRow("no room at all") << QList<int>{40, 40, 40} << 0.0 << 3;
+    }
+
+    void label_every() {
+        QFETCH(QList<int>, widths);
+        QFETCH(double, slot);
+        QFETCH(int, every);
+        QCOMPARE(::label_every(std::vector<int>(widths.begin(), widths.end()), slot, 8),
+                 std::size_t(every));
+    }
+
+    void period_at_data() {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<int>("index"); // -1: none
+        QTest::newRow("left of the first") << 49.9 << -1;
+        QTest::newRow("the first's left edge") << 50.0 << 0;
+        QTest::newRow("inside the second") << 75.0 << 1;
+        QTest::newRow("the last's right edge") << 149.9 << 3;
+        QTest::newRow("right of the last") << 150.0 << -1;
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << -1;
+    }
+
+    void period_at() {
+        QFETCH(double, x);
+        QFETCH(int, index);
+        const auto found = ::period_at(x, 50, 25, 4);
+        QCOMPARE(found ? int(*found) : -1, index);
+        QVERIFY(!::period_at(60, 50, 0, 4));
+        QVERIFY(!::period_at(60, 50, 25, 0));
+    }
+
+    // Pointing at a period, on its bars, its mark or its date, shows its figures; pointing
+    // beside the periods shows none.
+    void pointing_at_a_period_gives_its_figures() {
+        PeriodChart chart;
+        const std::vector<Period> periods{period("2026-11-23", 60, 90), period("2026-11-30", 0, 0),
+                                          period("2026-12-07", 120, 30)};
+        chart.set_periods(periods, PeriodLength::week);
+        chart.resize(480, 300);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        const QImage image = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QList<Bar> targets = bars_of(image, ChartColours(chart.palette()).target);
+        QCOMPARE(targets.size(), 2);
+        const auto tip_at = [&chart](QPoint at) {
+            QToolTip::hideText();
+            QHelpEvent event(QEvent::ToolTip, at, chart.mapToGlobal(at));
+            QApplication::sendEvent(&chart, &event);
+            // A tooltip hidden lingers a moment: the event says whether one was given.
+            return event.isAccepted() ? QToolTip::text() : QString();
+        };
+        // In the widget's coordinates, whatever the scale the image was drawn at.
+        const double scale = image.devicePixelRatio();
+        const int first = static_cast<int>(targets[0].centre() / scale);
+        const int third = static_cast<int>(targets[1].centre() / scale);
+        const int second = (first + third) / 2;
+        const int low = static_cast<int>(targets[0].bottom / scale) - 2;
+        const QString first_figures =
+            "Week of 23 November 2026: target 60 minutes, actual 90 minutes, 1.5 times.";
+        QCOMPARE(tip_at(QPoint(first, low)), first_figures);
+        QCOMPARE(tip_at(QPoint(first + 3, chart.height() - 8)), first_figures); // its date
+        QCOMPARE(tip_at(QPoint(second, low)), QString("Week of 30 November 2026: no tasks."));
+        QCOMPARE(tip_at(QPoint(third, 60)), // up in the ratio strip
+                 QString("Week of 7 December 2026: target 120 minutes, actual 30 minutes, 0.3 "
+                         "times."));
+        QCOMPARE(tip_at(QPoint(5, low)), QString()); // the axis's labels
+        QToolTip::hideText();
+    }
+
+    // With the chart focused, Left and Right go period by period among those shown, from the
+    // newest; the description says the chosen period's figures, a frame marks it, and
+    // leaving the chart makes the description whole again.
+    void arrow_keys_go_period_by_period() {
+        QWidget window;
+        auto* chart = new PeriodChart(&window);
+        auto* after = new QPushButton("After", &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(chart);
+        layout->addWidget(after);
+        std::vector<Period> periods;
+        for (int day = 1; day <= 29; day += 7)
+            periods.push_back(
+                period(qPrintable(QDate(2026, 11, 2).addDays(day - 1).toString(Qt::ISODate)),
+                       30.0 + day, 40));
+        chart->set_periods(periods, PeriodLength::week);
+        const QString whole = chart->accessibleDescription();
+        window.resize(480, 360);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        chart->setFocus(Qt::TabFocusReason);
+        const QImage unchosen = chart->grab().toImage();
+
+        const auto figures = [&periods](std::size_t i) {
+            return period_figures(periods[i], PeriodLength::week);
+        };
+        QTest::keyClick(chart, Qt::Key_Left);
+        QCOMPARE(chart->accessibleDescription(), figures(4)); // the newest first
+        QVERIFY(chart->grab().toImage() != unchosen);
+        QTest::keyClick(chart, Qt::Key_Left);
+        QCOMPARE(chart->accessibleDescription(), figures(3));
+        QTest::keyClick(chart, Qt::Key_Right);
+        QTest::keyClick(chart, Qt::Key_Right);
+        QCOMPARE(chart->accessibleDescription(), figures(4)); // no further than the newest
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(chart, Qt::Key_Left);
+        QCOMPARE(chart->accessibleDescription(), figures(0));
+
+        // Only the periods shown: in a narrow chart the oldest are out of reach.
+        chart->setMinimumWidth(0);
+        window.setMinimumWidth(0);
+        chart->resize(QFontMetrics(chart->font()).horizontalAdvance("0") * 8 + 20, 300);
+        const std::size_t shown = chart->periods_shown();
+        QVERIFY(shown < periods.size());
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(chart, Qt::Key_Left);
+        QCOMPARE(chart->accessibleDescription(), figures(periods.size() - shown));
+
+        after->setFocus(Qt::TabFocusReason);
+        QCOMPARE(chart->accessibleDescription(), whole);
+    }
+
     // Whatever figure reaches the charts, they paint, on a finite scale: none of their loops
     // runs away on a value past any real task, infinite, or not a number.
     void charts_paint_any_value_data() {
@@ -917,8 +1282,8 @@ private slots:
     void charts_paint_any_value() {
         QFETCH(double, value);
         ScatterChart scatter;
-        scatter.set_scatter({{{10, 40}, {value, 20}, {30, value}, {value, value}}, std::nullopt}, 4,
-                            1, 1);
+        scatter.set_scatter(
+            {{{10, 40}, {value, 20}, {30, value}, {value, value}}, std::nullopt, {}}, 4, 1, 1);
         QVERIFY(!grabbed(scatter, QSize(420, 420)).isNull());
         QVERIFY(std::isfinite(scatter.low()) && std::isfinite(scatter.high()));
         QVERIFY(0 < scatter.low() && scatter.low() < scatter.high());
@@ -970,12 +1335,30 @@ private slots:
         QCOMPARE(scatter_ticks(0.01, 1e12), (std::vector<double>{0.01, 10, 1e4, 1e7, 1e10}));
     }
 
+    // An axis's title as long as its room allows, and none rather than one cut short.
+    void scatter_axis_titles_fit_data() {
+        QTest::addColumn<QString>("room");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("wide") << "Actual (minutes) and more" << "Actual (minutes)";
+        QTest::newRow("exactly") << "Actual (minutes)" << "Actual (minutes)";
+        QTest::newRow("a little short") << "Actual (minute" << "Actual (min)";
+        QTest::newRow("short") << "Actual (" << "Actual";
+        QTest::newRow("too short") << "Actu" << "";
+    }
+
+    void scatter_axis_titles_fit() {
+        QFETCH(QString, room);
+        QFETCH(QString, title);
+        const QFontMetrics metrics(QApplication::font());
+        QCOMPARE(axis_title_that_fits("Actual", metrics.horizontalAdvance(room), metrics), title);
+    }
+
     // Log scales, the same on both axes: a decade is as wide as it is high, wherever it is.
     void scatter_places_tasks_on_log_scales() {
         ScatterChart chart;
-        chart.set_scatter({{{10, 40}, {100, 25}, {1000, 1000}}, std::nullopt}, 3, 1, 1);
+        chart.set_scatter({{{10, 40}, {100, 25}, {1000, 1000}}, std::nullopt, {}}, 3, 1, 1);
         const QImage image = grabbed(chart, QSize(420, 420));
-        const QList<QPointF> points = patches_of(image, chart.palette().color(QPalette::Highlight));
+        const QList<QPointF> points = patches_where(image, tinted);
         QCOMPARE(points.size(), 3);
         QList<QPointF> across = points;
         std::sort(across.begin(), across.end(),
@@ -1024,6 +1407,79 @@ private slots:
         QVERIFY(full[0].y() < sparse[0].y());
         QVERIFY(chart.accessibleDescription().contains("2,050 tasks"));
         QVERIFY(chart.accessibleDescription().contains("cells"));
+    }
+
+    // Three hundred tasks with a target of 30 minutes, their actual minutes spread evenly on
+    // a log scale from 20 to 120, and three with a target of 5: the full column reads far
+    // deeper in colour than the sparse one, in either palette, and a single task still shows;
+    // across the full column a bar of ink stands at its median, halfway up its marks.
+    void scatter_columns_show_how_many_tasks_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("the default palette") << false;
+        QTest::newRow("a dark palette") << true;
+    }
+
+    void scatter_columns_show_how_many_tasks() {
+        QFETCH(bool, dark);
+        EstimatesBuilder builder;
+        for (int i = 0; i < 300; ++i)
+            builder.add("2026-12-15",
+                        summary("Many", 30, QString::number(20 * std::pow(6.0, i / 299.0), 'f', 2))
+                            .toStdString());
+        for (const char* actual : {"4.0", "6.0", "9.0"})
+            builder.add("2026-12-15", summary("Few", 5, actual).toStdString());
+        const Estimates estimates = builder.finish();
+        ScatterChart chart;
+        if (dark)
+            chart.setPalette(dark_palette());
+        chart.set_scatter(estimates.scatter, 303, 300, 3);
+        const QImage image = grabbed(chart, QSize(420, 420));
+        const ChartColours colours(chart.palette());
+
+        // How far each column's deepest pixel is from the ground, in the marks' tint.
+        const auto strength = [&](const QColor& pixel) {
+            return std::abs((pixel.blue() - pixel.red()) -
+                            (colours.ground.blue() - colours.ground.red()));
+        };
+        std::vector<int> deepest(static_cast<std::size_t>(image.width()));
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                deepest[static_cast<std::size_t>(x)] = std::max(
+                    deepest[static_cast<std::size_t>(x)], strength(image.pixelColor(x, y)));
+        const auto middle = deepest.begin() + image.width() / 2;
+        const int few = *std::max_element(deepest.begin(), middle);
+        const int many = *std::max_element(middle, deepest.end());
+        const int lone = strength(lone_mark(colours));
+        QVERIFY2(lone >= 15, qPrintable(QString::number(lone)));
+        QVERIFY2(few <= lone + 2, qPrintable(QString("%1 %2").arg(few).arg(lone)));
+        QVERIFY2(many >= 2.5 * few, qPrintable(QString("%1 %2").arg(many).arg(few)));
+
+        // The full column's marks, top to bottom, and the ink bar across them.
+        const int column =
+            static_cast<int>(std::max_element(middle, deepest.end()) - deepest.begin());
+        int top = -1, bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            if (strength(image.pixelColor(column, y)) > lone / 2) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        QList<int> bar_rows;
+        for (int y = top; y <= bottom; ++y) {
+            int run = 0;
+            for (int x = column - stripe_median_half_width; x <= column + stripe_median_half_width;
+                 ++x)
+                run += image.pixelColor(x, y) == colours.ink;
+            if (run >= stripe_median_half_width * 2 - 1)
+                bar_rows << y;
+        }
+        QVERIFY(!bar_rows.isEmpty());
+        QVERIFY(std::abs((bar_rows.front() + bar_rows.back()) / 2.0 - (top + bottom) / 2.0) <= 3);
+
+        QVERIFY2(chart.accessibleDescription().endsWith(
+                     "A mark across each target's column stands at the median of its tasks' "
+                     "actual minutes: 3 tasks with a target of 5 minutes took 6 minutes; 300 "
+                     "tasks with a target of 30 minutes took 49 minutes."),
+                 qPrintable(chart.accessibleDescription()));
     }
 
     // Each chart is a chart to assistive technologies, named, and described with its figures.

@@ -529,6 +529,52 @@ private slots:
         QCOMPARE(edges[24], std::sqrt(double(tasks)));
     }
 
+    // Each target's tasks in the order filed, mixed across dates and with other targets; the
+    // stripes list the targets with enough tasks, lowest first, each with its median actual.
+    void stripe_medians_data() {
+        QTest::addColumn<QStringList>("tasks");
+        QTest::addColumn<QStringList>("stripes"); // "<target> <tasks> <median actual>"
+        QTest::newRow("odd count, filed out of order")
+            << QStringList{"2026-12-15 30 90.0", "2026-12-01 30 10.0", "2026-11-20 30 40.0"}
+            << QStringList{"30 3 40"};
+        QTest::newRow("even count interpolates")
+            << QStringList{"2026-12-15 60 50.0", "2026-12-15 60 70.0", "2026-12-15 60 20.0",
+                           "2026-12-15 60 200.0"}
+            << QStringList{"60 4 60"};
+        QTest::newRow("two tasks are too few")
+            << QStringList{"2026-12-15 15 10.0", "2026-12-15 15 20.0"} << QStringList{};
+        QTest::newRow("targets apart, lowest first; tasks left out are not counted")
+            << QStringList{"2026-12-15 45 50.0", "2026-12-15 5 6.0",   "2026-12-15 45 45.0",
+                           "2026-12-15 5 3.0",   "2026-12-16 45 60.0", "2026-12-16 5 4.0",
+                           "2026-12-16 45 0.0",  "2026-12-16 20 25.0", "2026-12-16 20 30.0",
+                           "2026-12-16 0 25.0",  "2026-12-17 46 30.0", "2026-12-17 46 30.0"}
+            << QStringList{"5 3 4", "45 3 50"};
+    }
+
+    void stripe_medians() {
+        QFETCH(QStringList, tasks);
+        QFETCH(QStringList, stripes);
+        QStringList found;
+        for (const Stripe& stripe : estimates_of(tasks).scatter.stripes)
+            found << QStringLiteral("%1 %2 %3")
+                         .arg(stripe.target_minutes)
+                         .arg(stripe.tasks)
+                         .arg(stripe.median_actual_minutes);
+        QCOMPARE(found, stripes);
+    }
+
+    // The density keeps no tasks, yet its stripes are the tasks' own medians.
+    void stripe_medians_with_a_density() {
+        EstimatesBuilder builder;
+        for (std::size_t i = 0; i <= most_points; ++i)
+            builder.add("2026-12-15", summary(30, QString::number(10 + i % 101) + ".0"));
+        const Estimates estimates = builder.finish();
+        QVERIFY(estimates.scatter.density);
+        QCOMPARE(estimates.scatter.stripes.size(), std::size_t{1});
+        QCOMPARE(estimates.scatter.stripes[0].tasks, most_points + 1);
+        QCOMPARE(estimates.scatter.stripes[0].median_actual_minutes, 60.0);
+    }
+
     void density_of_a_single_value_is_widened() {
         EstimatesBuilder builder;
         for (std::size_t i = 0; i <= most_points; ++i)
