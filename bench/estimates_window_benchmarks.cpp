@@ -197,12 +197,15 @@ void estimates_instructions(benchmark::State& state) {
 }
 
 // Peak resident sizes of whole processes opening the Estimates window, in turn round by
-// round: on no history file, on ten and on a hundred years.
+// round: on no history file, on the first month, on ten and on a hundred years. The first
+// month's table already lists every task name, in every script, so the fonts they need are
+// loaded on both sides of the per-byte figure.
 void estimates_memory(benchmark::State& state) {
     const RunData& data = run_data();
     const QString platform = QStringLiteral("offscreen");
     const std::vector<std::pair<std::string, Probe>> sides = {
         {"empty", opening(data.first_day_home, platform, true)},
+        {"first_month", opening(data.first_month.home, platform, true)},
         {"ten_years", opening(data.ten_years.home, platform, true)},
         {"century", opening(data.century.home, platform, true)},
     };
@@ -217,6 +220,7 @@ void estimates_memory(benchmark::State& state) {
         state.SetIterationTime(1);
     }
     rounds.report(state, {});
+    state.counters["bytes first_month"] = static_cast<double>(data.first_month.bytes.size());
     state.counters["bytes ten_years"] = static_cast<double>(data.ten_years.bytes.size());
     state.counters["bytes century"] = static_cast<double>(data.century.bytes.size());
 }

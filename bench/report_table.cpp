@@ -237,17 +237,25 @@ void print_estimates(const CollectingReporter& reporter, Verdicts& verdicts) {
     const Figures* memory = reporter.find("estimates_memory");
     if (!memory)
         return;
+    // Per byte of file above the first month's window, whose table lists every name: what
+    // grows with the file, the fonts for the names being loaded on both sides.
     const double empty_kb = (*memory)["peak_kB empty"];
+    const double month_kb = (*memory)["peak_kB first_month"];
+    const double month_bytes = (*memory)["bytes first_month"];
+    print_row("Estimates window peak, first month, above no history",
+              format("%.1f MB", (month_kb - empty_kb) / 1024.0), "-", "-", "-", "ref",
+              format("%.1f MB", month_kb / 1024.0) +
+                  format(" against the empty window's %.1f MB", empty_kb / 1024.0) +
+                  format("; file %.1f kB", month_bytes / 1e3));
     for (const std::string length : {"ten_years", "century"}) {
         const char* years = length == "century" ? "a hundred years" : "ten years";
-        const double bytes = (*memory)["bytes " + length];
+        const double bytes = (*memory)["bytes " + length] - month_bytes;
         const double peak_kb = (*memory)["peak_kB " + length];
-        const double per_byte = (peak_kb - empty_kb) * 1024.0 / bytes;
+        const double per_byte = (peak_kb - month_kb) * 1024.0 / bytes;
         print_row(std::string("Estimates window peak, ") + years + ", per file byte",
                   format("%.2f B", per_byte), "-", "-", "1.00 B", verdicts.judge(per_byte <= 1.0),
-                  format("%.1f MB above", (peak_kb - empty_kb) / 1024.0) +
-                      format(" the empty window's %.1f MB", empty_kb / 1024.0) +
-                      format("; file %.1f MB", bytes / 1e6));
+                  format("%.1f MB above", (peak_kb - month_kb) / 1024.0) +
+                      format(" the first month's window; %.1f MB more file", bytes / 1e6));
     }
 }
 

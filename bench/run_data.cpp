@@ -60,6 +60,7 @@ void make_run_data() {
     data->ten_years = history_home(root, "home", fixtures::history_days);
     data->century = history_home(root, "century", fixtures::century_days);
     data->first_week = history_home(root, "first-week", 7);
+    data->first_month = history_home(root, "first-month", 30);
     data->home = data->ten_years.home;
     data->saved_state_bytes = read_file(file_in(data->home, "todo_data.json")).value().bytes;
 

@@ -20,14 +20,15 @@ struct HistoryHome {
 // folder, and what the benchmarks compare against. Needs the QApplication.
 struct RunData {
     QTemporaryDir root;
-    QString home;           // ten_years.home
-    HistoryHome ten_years;  // 3,650 dates
-    HistoryHome century;    // 36,500 dates
-    HistoryHome first_week; // the first 7 of those dates: a window's worth, every script
-    QString save_home;      // the save point writes here
-    QString wrap_home;      // the wrap-up writes here, ten years of history
-    QString idle_home;      // watched during the idle hour
-    QString first_day_home; // the 20-task saved state and no history yet
+    QString home;            // ten_years.home
+    HistoryHome ten_years;   // 3,650 dates
+    HistoryHome century;     // 36,500 dates
+    HistoryHome first_week;  // the first 7 of those dates: a window's worth, every script
+    HistoryHome first_month; // the first 30: every task name done three times or more
+    QString save_home;       // the save point writes here
+    QString wrap_home;       // the wrap-up writes here, ten years of history
+    QString idle_home;       // watched during the idle hour
+    QString first_day_home;  // the 20-task saved state and no history yet
     QString child_output;
     std::string saved_state_bytes; // the 20-task state, as in every home
     SavedState full_queue;         // 21 long, non-ASCII tasks

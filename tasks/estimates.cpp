@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <limits>
+#include <numeric>
 #include <tuple>
 
 namespace chrono = std::chrono;
@@ -139,6 +141,14 @@ bool beyond_any_task(const CompletionFigures& figures) {
 
 } // namespace
 
+void EstimatesBuilder::expect_history_bytes(std::size_t bytes) {
+    try {
+        records_.reserve(bytes / shortest_summary_bytes);
+    } catch (const std::exception&) {
+        // Only a hint: without the room the records grow as they come.
+    }
+}
+
 Counted EstimatesBuilder::add(std::string_view date_key, std::string_view summary) {
     const auto day = read_date_key(date_key);
     const auto figures = read_completion_summary(summary);
@@ -192,9 +202,15 @@ Estimates EstimatesBuilder::finish(std::optional<chrono::year_month_day> today) 
 
 Headline EstimatesBuilder::headline(std::int32_t from_day, std::int32_t to_day,
                                     std::size_t days) const {
+    // Counted first, so that the ratios are held once, never copied as they grow.
+    const auto in_span = [from_day, to_day](const Record& record) {
+        return record.day >= from_day && record.day <= to_day;
+    };
     std::vector<double> ratios;
+    ratios.reserve(
+        static_cast<std::size_t>(std::count_if(records_.begin(), records_.end(), in_span)));
     for (const Record& record : records_)
-        if (record.day >= from_day && record.day <= to_day)
+        if (in_span(record))
             ratios.push_back(record.actual_minutes / static_cast<double>(record.target_minutes));
     const std::size_t tasks = ratios.size();
     return {tasks, days, spread(std::move(ratios))};
@@ -238,25 +254,28 @@ Scatter EstimatesBuilder::scatter() const {
     return out;
 }
 
-// O(n log n): the tasks sorted by target, then by actual minutes within each target.
+// O(n log n): the tasks' places sorted by target (4 bytes a task, where the records are 24),
+// then each stripe's actual minutes gathered and sorted on their own.
 std::vector<Stripe> EstimatesBuilder::stripes() const {
-    std::vector<std::pair<std::int64_t, double>> tasks;
-    tasks.reserve(records_.size());
-    for (const Record& record : records_)
-        tasks.emplace_back(record.target_minutes, record.actual_minutes);
-    std::sort(tasks.begin(), tasks.end());
+    std::vector<std::uint32_t> order(records_.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return records_[a].target_minutes < records_[b].target_minutes;
+    });
     std::vector<Stripe> out;
     std::vector<double> actuals;
-    for (std::size_t first = 0, end = 0; first < tasks.size(); first = end) {
-        for (end = first; end < tasks.size() && tasks[end].first == tasks[first].first; ++end)
+    for (std::size_t first = 0, end = 0; first < order.size(); first = end) {
+        const std::int64_t target = records_[order[first]].target_minutes;
+        for (end = first; end < order.size() && records_[order[end]].target_minutes == target;
+             ++end)
             ;
         if (end - first < fewest_tasks_in_stripe)
             continue;
         actuals.clear();
         for (std::size_t i = first; i < end; ++i)
-            actuals.push_back(tasks[i].second);
-        out.push_back(
-            {static_cast<double>(tasks[first].first), end - first, quantile(actuals, 0.5)});
+            actuals.push_back(records_[order[i]].actual_minutes);
+        std::sort(actuals.begin(), actuals.end());
+        out.push_back({static_cast<double>(target), end - first, quantile(actuals, 0.5)});
     }
     return out;
 }

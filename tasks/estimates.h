@@ -121,11 +121,20 @@ struct Estimates {
 // What add() made of one summary: the counter it went to.
 enum class Counted { comparable, zero_or_negative_target, no_time_spent, unreadable };
 
+// No summary that reads as a task's figures takes fewer bytes of the file, its quotes and
+// separator included: "a - b Target: 1 mins, Actual: 1 mins", .
+inline constexpr std::size_t shortest_summary_bytes = 32;
+
 class EstimatesBuilder {
 public:
     // `date_key` "YYYY-MM-DD" is the history's member the summary is filed under. Says where
     // the summary was counted, for a reader that names the tasks left out.
     Counted add(std::string_view date_key, std::string_view summary);
+
+    // Room for as many tasks as a history of `bytes` can hold, so that the records are never
+    // copied as they grow (a copy doubles the peak for a moment). Reserved, not touched: the
+    // pages cost memory only as tasks fill them.
+    void expect_history_bytes(std::size_t bytes);
 
     // O(n log n) in the comparable tasks: sorting their ratios. `today` ends the recent span;
     // without it, the day of the latest dated summary does, as if the history were looked at

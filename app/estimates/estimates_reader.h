@@ -34,6 +34,9 @@ struct EstimatesReading {
 // never the summaries' texts.
 class EstimatesReader final : public HistoryVisitor {
 public:
+    // The history's size, when known before reading: see EstimatesBuilder.
+    void expect_history_bytes(std::size_t bytes) { builder_.expect_history_bytes(bytes); }
+
     void date(std::string_view date) override;
     void summary(std::string_view summary) override;
     // A value of another kind where summaries stand: counted as one unreadable summary.

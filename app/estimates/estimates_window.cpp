@@ -177,6 +177,7 @@ Result<void> EstimatesWindow::show_estimates() {
         return {};
     }
     EstimatesReader reader;
+    reader.expect_history_bytes(static_cast<std::size_t>(QFileInfo(setup_.history_path).size()));
     if (auto read = visit_history(*file.value(), reader); !read.ok())
         return read;
     show_reading(reader.finish(calendar_day(setup_.clock->local_now().date())));

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -573,6 +574,34 @@ private slots:
         QCOMPARE(estimates.scatter.stripes.size(), std::size_t{1});
         QCOMPARE(estimates.scatter.stripes[0].tasks, most_points + 1);
         QCOMPARE(estimates.scatter.stripes[0].median_actual_minutes, 60.0);
+    }
+
+    // The room asked for ahead is a hint: none, far too little, and more than the system can
+    // give all end in the same figures.
+    void room_asked_for_ahead_changes_nothing_data() {
+        QTest::addColumn<qulonglong>("bytes");
+        QTest::newRow("none") << qulonglong{0};
+        QTest::newRow("less than the tasks need") << qulonglong{64};
+        QTest::newRow("a ten-year file") << qulonglong{3'300'000};
+        QTest::newRow("more than memory holds")
+            << qulonglong{std::numeric_limits<std::size_t>::max()};
+    }
+    void room_asked_for_ahead_changes_nothing() {
+        QFETCH(qulonglong, bytes);
+        const auto fed = [](EstimatesBuilder& builder) {
+            for (int i = 0; i < 40; ++i)
+                builder.add("2026-12-15", summary(10 + i % 3, QString::number(5 + i) + ".0"));
+            return builder.finish();
+        };
+        EstimatesBuilder plain;
+        const Estimates expected = fed(plain);
+        EstimatesBuilder hinted;
+        hinted.expect_history_bytes(static_cast<std::size_t>(bytes));
+        const Estimates estimates = fed(hinted);
+        QCOMPARE(estimates.all_time.tasks, std::size_t{40});
+        QCOMPARE(estimates.all_time.spread->median, expected.all_time.spread->median);
+        QCOMPARE(estimates.scatter.points.size(), std::size_t{40});
+        QCOMPARE(estimates.scatter.stripes.size(), expected.scatter.stripes.size());
     }
 
     void density_of_a_single_value_is_widened() {
