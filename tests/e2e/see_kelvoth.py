@@ -760,7 +760,12 @@ def focused_below(node):
         if child is None:
             continue
         if child.getState().contains(pyatspi.STATE_FOCUSED):
-            return child.name
+            # Qt leaves a table's current cell marked focused once the focus has left the
+            # table (screen readers follow the focus events instead): a cell counts only while
+            # its table has the focus.
+            if child.getRole() != pyatspi.ROLE_TABLE_CELL or node.getState().contains(
+                    pyatspi.STATE_FOCUSED):
+                return child.name
         found = focused_below(child)
         if found is not None:
             return found
