@@ -4,7 +4,7 @@
 #include "app/estimates/estimates_reader.h"
 #include "app/estimates/estimates_text.h"
 #include "app/estimates/period_chart.h"
-#include "app/estimates/recurring_tasks_model.h"
+#include "app/estimates/recurring_tasks_view.h"
 #include "app/estimates/scatter_chart.h"
 #include "app/placement.h"
 #include "storage/file_io.h"
@@ -13,12 +13,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -54,32 +52,6 @@ std::chrono::year_month_day calendar_day(const QDate& date) {
     return std::chrono::year{date.year()} / date.month() / date.day();
 }
 
-// A real table for screen readers: rows, columns and their headers. Tab leaves it rather than
-// moving from cell to cell, as it leaves the charts.
-QTableView* new_recurring_table(QWidget* parent, RecurringTasksModel* model) {
-    auto* table = new QTableView(parent);
-    table->setModel(model);
-    table->verticalHeader()->hide();
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setTabKeyNavigation(false);
-    table->setWordWrap(false);
-    table->setAlternatingRowColors(true);
-    QHeaderView* header = table->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(RecurringTasksModel::name_column, QHeaderView::Stretch);
-    header->setSortIndicator(RecurringTasksModel::minutes_over_column, Qt::DescendingOrder);
-    table->setSortingEnabled(true);
-    table->setAccessibleName(QStringLiteral("Which tasks run over"));
-    table->setAccessibleDescription(
-        QStringLiteral("Each task name done %1 times or more: the times, the median of actual "
-                       "\u00f7 target, and the minutes over its targets, under them when below "
-                       "zero")
-            .arg(count_text(fewest_times_to_recur)));
-    return table;
-}
-
 } // namespace
 
 EstimatesWindow::EstimatesWindow(QWidget* main_window, EstimatesSetup setup)
@@ -111,16 +83,8 @@ EstimatesWindow::EstimatesWindow(QWidget* main_window, EstimatesSetup setup)
     stack->addWidget(scatter_caption_);
     scatter_chart_ = new ScatterChart(this);
     stack->addWidget(scatter_chart_, 3);
-    recurring_caption_ = caption(this);
-    recurring_caption_->setText(QStringLiteral("Which tasks run over"));
-    stack->addWidget(recurring_caption_);
-    recurring_note_ = new QLabel(no_recurring_text(), this);
-    recurring_note_->setWordWrap(true);
-    recurring_note_->hide();
-    stack->addWidget(recurring_note_);
-    recurring_model_ = new RecurringTasksModel(this);
-    recurring_table_ = new_recurring_table(this, recurring_model_);
-    stack->addWidget(recurring_table_, 2);
+    recurring_ = new RecurringTasksView(this);
+    stack->addWidget(recurring_, 2);
 
     auto* buttons = new QHBoxLayout;
     export_button_ = new QPushButton(QStringLiteral("Export CSV\u2026"), this);
@@ -197,16 +161,8 @@ void EstimatesWindow::show_reading(const EstimatesReading& reading) {
     period_chart_->set_periods(estimates.periods, estimates.period_length);
     scatter_chart_->set_scatter(estimates.scatter, estimates.all_time.tasks, reading.took_longer,
                                 reading.took_less);
-    show_recurring(reading);
+    recurring_->set_tasks(estimates.recurring);
     export_button_->setEnabled(true);
-}
-
-void EstimatesWindow::show_recurring(const EstimatesReading& reading) {
-    const std::vector<RecurringTask>& recurring = reading.estimates.recurring;
-    // Most minutes over first, as the header's sort indicator says.
-    recurring_model_->set_tasks(recurring);
-    recurring_table_->setVisible(!recurring.empty());
-    recurring_note_->setVisible(recurring.empty());
 }
 
 void EstimatesWindow::show_words_only(const QString& text) {
@@ -214,8 +170,7 @@ void EstimatesWindow::show_words_only(const QString& text) {
     for (QWidget* widget :
          {static_cast<QWidget*>(period_caption_), static_cast<QWidget*>(period_chart_),
           static_cast<QWidget*>(scatter_caption_), static_cast<QWidget*>(scatter_chart_),
-          static_cast<QWidget*>(recurring_caption_), static_cast<QWidget*>(recurring_note_),
-          static_cast<QWidget*>(recurring_table_)})
+          static_cast<QWidget*>(recurring_)})
         widget->hide();
     // Nothing readable to export.
     export_button_->setEnabled(false);

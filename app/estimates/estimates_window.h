@@ -3,6 +3,7 @@
 #include "app/announcer.h"
 #include "app/clock.h"
 #include "app/estimates/file_chooser.h"
+#include "app/estimates/recurring_tasks_view.h"
 #include "app/message_sink.h"
 #include "storage/result.h"
 
@@ -16,8 +17,6 @@
 class PeriodChart;
 class QLabel;
 class QPushButton;
-class QTableView;
-class RecurringTasksModel;
 class ScatterChart;
 struct EstimatesReading;
 
@@ -56,8 +55,9 @@ public:
     QLabel* headline() const { return headline_; }
     PeriodChart* period_chart() const { return period_chart_; }
     ScatterChart* scatter_chart() const { return scatter_chart_; }
-    QTableView* recurring_table() const { return recurring_table_; }
-    QLabel* recurring_note() const { return recurring_note_; }
+    QTableView* recurring_table() const { return recurring_->table(); }
+    QLabel* recurring_note() const { return recurring_->note(); }
+    QComboBox* recurring_sort() const { return recurring_->sort_choice(); }
     QLabel* export_status() const { return export_status_; }
     QPushButton* export_button() const { return export_button_; }
     QPushButton* close_button() const { return close_button_; }
@@ -73,7 +73,6 @@ private:
     bool is_data_file(const QString& path, QString& which) const;
     void report_export_failure(const QString& text);
     void report_export(const QString& text);
-    void show_recurring(const EstimatesReading& reading);
 
     EstimatesSetup setup_;
     QLabel* headline_;
@@ -81,10 +80,7 @@ private:
     PeriodChart* period_chart_;
     QLabel* scatter_caption_;
     ScatterChart* scatter_chart_;
-    QLabel* recurring_caption_;
-    QLabel* recurring_note_;
-    QTableView* recurring_table_;
-    RecurringTasksModel* recurring_model_;
+    RecurringTasksView* recurring_;
     QLabel* export_status_;
     QPushButton* export_button_;
     QPushButton* close_button_;

@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -789,10 +790,10 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(window->headline())->text(QAccessible::Name),
                  five_tasks_headline);
 
-        const QList<QWidget*> order = {window->period_chart(),    window->scatter_chart(),
-                                       window->recurring_table(), window->export_button(),
-                                       window->close_button(),    window->headline(),
-                                       window->period_chart()};
+        const QList<QWidget*> order = {window->period_chart(),   window->scatter_chart(),
+                                       window->recurring_sort(), window->recurring_table(),
+                                       window->export_button(),  window->close_button(),
+                                       window->headline(),       window->period_chart()};
         for (QWidget* expected : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), expected);
@@ -1616,6 +1617,55 @@ private slots:
         click_header(table, column);
         QCOMPARE(names_shown(table), second_click);
         QCOMPARE(table->currentIndex().data().toString(), QString("Deploy"));
+    }
+
+    // "Sort by" sorts from the keyboard, numbers largest first and names from A, and follows
+    // the headers clicked. Each row first chooses the last entry, then the one it names.
+    void sort_by_from_the_keyboard_data() {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("minutes over")
+            << "Minutes over target" << 3 << QStringList{"Deploy", "Report", "Call", "Mail"};
+        QTest::newRow("times") << "Times" << 1 << QStringList{"Mail", "Report", "Deploy", "Call"};
+        QTest::newRow("median") << "Median actual \u00f7 target" << 2
+                                << QStringList{"Deploy", "Report", "Call", "Mail"};
+        QTest::newRow("task") << "Task" << 0 << QStringList{"Call", "Deploy", "Mail", "Report"};
+    }
+    void sort_by_from_the_keyboard() {
+        QFETCH(QString, choice);
+        QFETCH(int, column);
+        QFETCH(QStringList, shown);
+        TestHome home;
+        home.write_history(history_of(recurring_history()));
+        AppUnderTest app(home);
+        EstimatesWindow* window = open_estimates(app);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTableView* table = window->recurring_table();
+        QComboBox* sort = window->recurring_sort();
+        QCOMPARE(sort->currentText(), QString("Minutes over target"));
+        // A screen reader names the choice by its label, through the label relation.
+        bool labelled = false;
+        for (const auto& [label, relation] :
+             QAccessible::queryAccessibleInterface(sort)->relations(QAccessible::Label))
+            labelled = labelled || label->text(QAccessible::Name).startsWith("Sort by");
+        QVERIFY(labelled);
+
+        sort->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(sort, Qt::Key_End);
+        QCOMPARE(names_shown(table), (QStringList{"Call", "Deploy", "Mail", "Report"}));
+        QTest::keyClick(sort, Qt::Key_Home);
+        for (int presses = 0; sort->currentText() != choice && presses < sort->count(); ++presses)
+            QTest::keyClick(sort, Qt::Key_Down);
+        QCOMPARE(sort->currentText(), choice);
+        QCOMPARE(names_shown(table), shown);
+        QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), column);
+
+        // A header clicked, and the choice says which: the task's column, or else the times'.
+        const int other = column == 0 ? 1 : 0;
+        click_header(table, other);
+        QCOMPARE(sort->currentText(), table->model()->headerData(other, Qt::Horizontal).toString());
     }
 
     // A screen reader reads a table: its name, its rows and columns, and each cell with the

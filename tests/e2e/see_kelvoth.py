@@ -773,17 +773,21 @@ def focused_below(node):
 
 
 def check_estimates_keyboard(window, window_xid, headline, chart_names):
-    """The window opens on its headline; Tab reaches each chart, the table of the tasks that
-    recur, then Export and Close, and comes round to the headline."""
+    """The window opens on its headline; Tab reaches each chart, "Sort by" and the table of the
+    tasks that recur, then Export and Close, and comes round to the headline."""
     subprocess.run(["xdotool", "windowfocus", "--sync", str(window_xid)], check=True)
     reached = [wait_for("the focus in the Estimates window", 10, lambda: focused_below(window))]
-    for _ in range(6):
+    for _ in range(7):
         subprocess.run(["xdotool", "key", "Tab"], check=True)
         time.sleep(0.3)
         reached.append(focused_below(window))
-    expected = [headline, *chart_names, "Which tasks run over", "Export CSV\u2026", "Close",
-                headline]
-    if reached != expected:
+    # The choice is named by its label on some Qt versions and by its value on others; a
+    # screen reader has both, through the label relation.
+    expected = [headline, *chart_names, ("Sort by:", "Minutes over target"),
+                "Which tasks run over", "Export CSV\u2026", "Close", headline]
+    if len(reached) != len(expected) or any(
+            name not in (want if isinstance(want, tuple) else (want,))
+            for name, want in zip(reached, expected)):
         fail(f"Tab in the Estimates window reaches {reached}, expected {expected}")
     passed("the Estimates window opens on its headline, and Tab reaches each chart, the "
            "table, \"Export CSV\u2026\" and \"Close\"")
