@@ -754,18 +754,19 @@ def labels_below(node):
 
 
 def focused_below(node):
-    """The name of the first node below `node` that has the focus, or None."""
+    """The name of the first node below `node` that has the focus, or None. A table's cells
+    and a combo box's items are looked at only while their table or box has the focus: Qt
+    leaves the current one marked focused after Tab has moved on (screen readers follow the
+    focus events instead)."""
     for index in range(node.childCount):
         child = node.getChildAtIndex(index)
         if child is None:
             continue
-        if child.getState().contains(pyatspi.STATE_FOCUSED):
-            # Qt leaves a table's current cell marked focused once the focus has left the
-            # table (screen readers follow the focus events instead): a cell counts only while
-            # its table has the focus.
-            if child.getRole() != pyatspi.ROLE_TABLE_CELL or node.getState().contains(
-                    pyatspi.STATE_FOCUSED):
-                return child.name
+        focused = child.getState().contains(pyatspi.STATE_FOCUSED)
+        if focused:
+            return child.name
+        if child.getRole() in (pyatspi.ROLE_TABLE, pyatspi.ROLE_COMBO_BOX):
+            continue
         found = focused_below(child)
         if found is not None:
             return found
