@@ -47,11 +47,10 @@ report_timings() {
 }
 trap report_timings EXIT
 
-# A suite: one busy test per core at a time (the build's processors.json), and beside them the
-# end-to-end runs that only wait for the clock, so that -j is well above the cores.
+# A suite: two tests more than the cores at once, as the two end-to-end runs that wait a real
+# minute for a sleep (started first, by their cost) leave the cores idle meanwhile.
 run_suite() {
-    ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$((jobs * 4))" \
-        --resource-spec-file "$1/processors.json"
+    ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$((jobs + 2))"
 }
 
 section "formatting"
