@@ -126,13 +126,14 @@ Result<void> HistoryWindow::show_history(const QString& path) {
         return {};
     // Ten years of history are some 44,000 lines, and a text document spends about 200 bytes on
     // each paragraph besides its text: each date is one paragraph, its lines ended by line
-    // separators. The text goes into the document piece by piece as the file is read, so that
-    // neither the file nor the whole text is held beside it; one edit block lays it out once.
+    // separators, a new paragraph every 200 lines. The text goes into the document piece by piece
+    // as the file is read, so that neither the file nor the whole text is held beside it; one edit
+    // block lays it out once.
     QTextDocument* document = text_area_->document();
     document->setUndoRedoEnabled(false);
     QTextCursor cursor(document);
     cursor.beginEditBlock();
-    HistoryText text({"\u2028", "\u2029"}, [&cursor](std::string_view piece) {
+    HistoryText text({"\u2028", "\u2029", 200}, [&cursor](std::string_view piece) {
         cursor.insertText(QString::fromUtf8(piece.data(), qsizetype(piece.size())));
     });
     ShownSummaries shown(text);

@@ -336,27 +336,25 @@ void HistoryText::date(std::string_view date) {
     if (any_date_)
         piece_ += breaks_.date_end; // the previous date's empty line
     any_date_ = true;
+    lines_in_paragraph_ = 0;
     piece_ += date;
     piece_ += ':';
-    piece_ += breaks_.line;
-    hand_on_if_full();
+    end_line();
 }
 
 void HistoryText::summary(std::string_view summary) {
     piece_ += "  - ";
     piece_ += summary;
-    piece_ += breaks_.line;
-    hand_on_if_full();
+    end_line();
 }
 
 void HistoryText::odd_value(std::string_view written, bool whole_date) {
     piece_ += whole_date ? "  " : "  - ";
     piece_ += written;
-    piece_ += breaks_.line;
+    end_line();
     ++odd_values_;
     if (odd_dates_.empty() || odd_dates_.back() != date_)
         odd_dates_.push_back(date_);
-    hand_on_if_full();
 }
 
 std::string HistoryText::odd_values_notice() const {
@@ -381,6 +379,16 @@ void HistoryText::finish() {
         piece_ += breaks_.date_end;
     take_piece_(piece_);
     piece_.clear();
+}
+
+void HistoryText::end_line() {
+    if (++lines_in_paragraph_ < breaks_.most_lines) {
+        piece_ += breaks_.line;
+    } else {
+        piece_ += breaks_.date_end;
+        lines_in_paragraph_ = 0;
+    }
+    hand_on_if_full();
 }
 
 void HistoryText::hand_on_if_full() {

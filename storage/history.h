@@ -4,6 +4,7 @@
 #include "storage/result.h"
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,12 +93,16 @@ Result<void> visit_history(ByteSource& source, HistoryVisitor& visitor);
 class HistoryText final : public HistoryVisitor {
 public:
     // What ends a line within a date, and what ends a date's empty last line: "\n" and "\n"
-    // for the plain text; a text area keeps a date as one paragraph with line separators.
+    // for the plain text; a text area keeps a date as one paragraph with line separators. A
+    // date of more than `most_lines` lines goes on in a new paragraph, its line ended by
+    // `date_end`: a text area lays a paragraph out whole whenever any of it is shown, and a
+    // hand-edited date of millions of values would hold the window for seconds.
     struct Breaks {
         std::string_view line;
         std::string_view date_end;
+        std::size_t most_lines;
     };
-    static constexpr Breaks plain{"\n", "\n"};
+    static constexpr Breaks plain{"\n", "\n", std::numeric_limits<std::size_t>::max()};
 
     HistoryText(Breaks breaks, std::function<void(std::string_view)> take_piece,
                 std::size_t piece_size = 1 << 16);
@@ -113,6 +118,7 @@ public:
     std::string odd_values_notice() const;
 
 private:
+    void end_line();
     void hand_on_if_full();
 
     Breaks breaks_;
@@ -120,6 +126,7 @@ private:
     std::size_t piece_size_;
     std::string piece_;
     bool any_date_ = false;
+    std::size_t lines_in_paragraph_ = 0;
     std::string date_;
     std::size_t odd_values_ = 0;
     std::vector<std::string> odd_dates_;

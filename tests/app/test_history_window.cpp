@@ -175,6 +175,17 @@ private slots:
         // a line above the dates says so.
         QTest::newRow("odd values, counted above the dates")
             << std::string(R"({"2026-12-14": 7, "2026-12-15": ["a", null, "b"]})");
+        // A long date goes on in new paragraphs; the text reads the same across each break.
+        const auto summaries = [](int count) {
+            std::string list = R"("s0")";
+            for (int i = 1; i < count; ++i)
+                list += ", \"s" + std::to_string(i) + '"';
+            return list;
+        };
+        QTest::newRow("a date of 450 summaries")
+            << R"({"2026-12-14": [)" + summaries(450) + R"(], "2026-12-15": ["a"]})";
+        QTest::newRow("a date that ends where a paragraph does")
+            << R"({"2026-12-14": [)" + summaries(199) + R"(], "2026-12-15": ["a"]})";
     }
 
     void reads_as_the_whole_text_would() {
@@ -187,6 +198,11 @@ private slots:
         QPlainTextEdit whole;
         whole.setPlainText(QString::fromStdString(history_text(history).value()));
         QCOMPARE(history_text_area(window)->toPlainText(), whole.toPlainText());
+        // The area lays a paragraph out whole whenever any of it shows: none may be long.
+        for (QTextBlock block = history_text_area(window)->document()->begin(); block.isValid();
+             block = block.next())
+            QVERIFY2(block.text().count(QChar::LineSeparator) < 200,
+                     qPrintable(block.text().left(80)));
         QVERIFY(app.messages->boxes.empty());
         QCOMPARE(history_text_area(window)->toPlainText().startsWith("2 values are not"),
                  history.find("null") != std::string::npos);

@@ -555,6 +555,32 @@ private slots:
         QVERIFY2(shown.ok(), shown.error().c_str());
         QCOMPARE(QString::fromStdString(shown.value()), text);
     }
+
+    // With "|" ending a line and "#" a paragraph, three lines to a paragraph at most.
+    void history_text_breaks_long_dates_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("within one paragraph")
+            << QByteArray(R"({"d": ["a"]})") << QString("d:|  - a|#");
+        QTest::newRow("ending where a paragraph does")
+            << QByteArray(R"({"d": ["a", "b"], "e": []})") << QString("d:|  - a|  - b##e:|#");
+        QTest::newRow("past two paragraphs") << QByteArray(R"({"d": ["a", "b", 7, "c", "e", "f"]})")
+                                             << QString("d:|  - a|  - b#  - 7|  - c|  - e#  - f|#");
+        QTest::newRow("counted afresh for each date")
+            << QByteArray(R"({"d": ["a"], "e": ["b", "c"]})")
+            << QString("d:|  - a|#e:|  - b|  - c##");
+    }
+    void history_text_breaks_long_dates() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, text);
+        std::string shown;
+        HistoryText builder({"|", "#", 3}, [&shown](std::string_view piece) { shown += piece; });
+        const std::string bytes = bytes_of(file);
+        BytesInMemory source(bytes);
+        QVERIFY(visit_history(source, builder).ok());
+        builder.finish();
+        QCOMPARE(QString::fromStdString(shown), text);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFileFormats)
