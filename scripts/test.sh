@@ -11,17 +11,49 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 # speech-dispatcher (its dummy output speaks nothing aloud) and pgrep to see that no other Orca
 # runs, the CJK font Chinese and Japanese desktops have, Syncthing for two computers that
 # sync their files, and a stand-in logind (python3-dbusmock) on a system bus of its own for
-# the sleep watch.
+# the sleep watch; and lld, which links the tests in a fraction of the default linker's time.
 kelvoth_install "${KELVOTH_BUILD_PACKAGES[@]}" xvfb xauth xdotool x11-utils dbus-daemon fonts-noto-cjk \
     orca speech-dispatcher procps openbox sway weston qt6-wayland libwayland-dev wayland-protocols \
     python3-dbusmock at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-pil desktop-file-utils \
     appstream clang-19 libclang-rt-19-dev clang-format-19 libbenchmark-dev libxcb1-dev pkg-config \
-    dpkg-dev file syncthing
+    dpkg-dev file syncthing lld
 
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$KELVOTH_ROOT/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 jobs="$(nproc)"
+
+# A build beside a suite, at the lowest priority: it takes the processor time that the suite's
+# end-to-end runs leave idle while they wait (a minute's sleep, Orca speaking), and yields it
+# to the tests otherwise. Its own process group, so that a failure stops it; its output is
+# shown when it is waited for. beside KEY "WHAT" COMMAND...; wait_beside KEY.
+declare -A beside_pid beside_what beside_log beside_start
+beside() {
+    local key="$1"
+    beside_what[$key]="$2"
+    shift 2
+    beside_log[$key]="$(mktemp)"
+    beside_start[$key]=$SECONDS
+    setsid nice -n 19 bash -c 'source "$0"; "$@"' "$KELVOTH_ROOT/scripts/setup.sh" "$@" \
+        >"${beside_log[$key]}" 2>&1 &
+    beside_pid[$key]=$!
+}
+wait_beside() {
+    local key="$1" status=0
+    wait "${beside_pid[$key]}" || status=$?
+    unset "beside_pid[$key]"
+    cat "${beside_log[$key]}"
+    rm -f "${beside_log[$key]}"
+    local took="$((SECONDS - beside_start[$key])) s"
+    [ $status -eq 0 ] || took+=", failed"
+    timings+=("$(printf '  %-66s %s' "${beside_what[$key]}, beside the suite" "$took")")
+    echo "== ${beside_what[$key]}: $took"
+    return $status
+}
+stop_beside() {
+    local pid
+    for pid in "${beside_pid[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
+}
 
 # Each section's time, as it ends and all together at the end.
 timings=()
@@ -41,7 +73,9 @@ section() {
     echo "== $1"
 }
 report_timings() {
-    [ $? -eq 0 ] && end_section || end_section ", failed"
+    local status=$?
+    stop_beside
+    [ $status -eq 0 ] && end_section || end_section ", failed"
     echo "== Time taken"
     [ ${#timings[@]} -eq 0 ] || printf '  %s\n' "${timings[@]}"
 }
@@ -66,16 +100,24 @@ section "tests, built by GCC with CMake's default generator"
 default="$KELVOTH_ROOT/build/default"
 kelvoth_build --default-generator "$default" -DCMAKE_BUILD_TYPE=Release -DKELVOTH_BUILD_TESTS=ON \
     -DKELVOTH_WERROR=ON -DKELVOTH_BUILD_BENCH=ON
+# The sanitizers' build, by clang 19 so that its warnings are errors too, beside this suite.
+beside asan "the build with AddressSanitizer and UndefinedBehaviorSanitizer" \
+    kelvoth_build "$KELVOTH_ROOT/build/asan" -DCMAKE_CXX_COMPILER=clang++-19 \
+    -DCMAKE_BUILD_TYPE=Debug -DKELVOTH_SANITIZE=ON -DKELVOTH_WERROR=ON -DKELVOTH_BUILD_BENCH=ON
 run_suite "$default"
 
 section "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-# Built by clang 19, so that its warnings are errors too (GCC built the suite above).
-kelvoth_build "$KELVOTH_ROOT/build/asan" -DCMAKE_CXX_COMPILER=clang++-19 -DCMAKE_BUILD_TYPE=Debug \
-    -DKELVOTH_SANITIZE=ON -DKELVOTH_WERROR=ON -DKELVOTH_BUILD_BENCH=ON
+wait_beside asan
+# The fuzzers' build and the package (made from the GCC build, checked with lintian) beside
+# this suite.
+beside fuzz "the fuzzers' build" kelvoth_build "$KELVOTH_ROOT/build/fuzz" \
+    -DCMAKE_CXX_COMPILER=clang++-19 -DKELVOTH_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKELVOTH_WERROR=ON
+beside package "the Debian package" bash "$KELVOTH_ROOT/scripts/package.sh" "$default"
 run_suite "$KELVOTH_ROOT/build/asan"
 
 section "fuzzing"
-kelvoth_build "$KELVOTH_ROOT/build/fuzz" -DCMAKE_CXX_COMPILER=clang++-19 -DKELVOTH_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVOTH_WERROR=ON
+wait_beside fuzz
 ctest --test-dir "$KELVOTH_ROOT/build/fuzz" --output-on-failure --no-tests=error -j "$jobs"
 
 section "install, and the Debian package"
@@ -84,5 +126,4 @@ cmake --install "$default" --prefix "$staging" >/dev/null
 [ -x "$staging/bin/kelvoth" ] && [ -f "$staging/share/man/man1/kelvoth.1.gz" ] ||
     { echo "the default generator's install lacks the program or its manual"; exit 1; }
 rm -rf "$staging"
-# The package is made from that build and checked with lintian.
-bash "$KELVOTH_ROOT/scripts/package.sh" "$default"
+wait_beside package
