@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -160,39 +161,52 @@ void print_reading(const CollectingReporter& reporter, Verdicts& verdicts) {
                        "history_of_empty_objects/8", "history_of_empty_objects/2", true, verdicts);
 }
 
+// A window's peak rows: what the small history's window costs above the empty one, then per
+// byte of file above that small window, so that the fonts its names need (a cost once,
+// whatever the file's size) are on both sides of the per-byte figure. `after_row` adds rows
+// under each length's.
+void print_peaks_per_byte(const Figures& memory, const std::string& window,
+                          const std::string& small, const std::string& small_words,
+                          double target_bytes, Verdicts& verdicts,
+                          const std::function<void(const std::string& length)>& after_row) {
+    const double empty_kb = memory["peak_kB empty"];
+    const double small_kb = memory["peak_kB " + small];
+    const double small_bytes = memory["bytes " + small];
+    print_row(window + " peak, " + small_words + ", above no history",
+              format("%.1f MB", (small_kb - empty_kb) / 1024.0), "-", "-", "-", "ref",
+              format("%.1f MB", small_kb / 1024.0) +
+                  format(" against the empty window's %.1f MB", empty_kb / 1024.0) +
+                  format("; file %.1f kB", small_bytes / 1e3));
+    for (const std::string length : {"ten_years", "century"}) {
+        const char* years = length == "century" ? "a hundred years" : "ten years";
+        const double bytes = memory["bytes " + length] - small_bytes;
+        const double peak_kb = memory["peak_kB " + length];
+        const double per_byte = (peak_kb - small_kb) * 1024.0 / bytes;
+        print_row(window + " peak, " + years + ", per file byte", format("%.2f B", per_byte), "-",
+                  "-", format("%.2f B", target_bytes), verdicts.judge(per_byte <= target_bytes),
+                  format("%.1f MB above", (peak_kb - small_kb) / 1024.0) + " the " + small_words +
+                      "'s window" + format("; %.1f MB more file", bytes / 1e6));
+        after_row(length);
+    }
+}
+
 void print_history_memory(const CollectingReporter& reporter, Verdicts& verdicts) {
     const Figures* memory = reporter.find("history_memory");
     if (!memory)
         return;
     const double bare_kb = (*memory)["peak_kB bare"];
-    const double empty_kb = (*memory)["peak_kB empty"];
-    // Per byte of file above the first week's window: the fonts a screen of these scripts
-    // needs are a cost once, whatever the file's size, and are shown on a row of their own.
-    const double week_kb = (*memory)["peak_kB first_week"];
-    const double week_bytes = (*memory)["bytes first_week"];
-    print_row("history window peak, first week, above no history",
-              format("%.1f MB", (week_kb - empty_kb) / 1024.0), "-", "-", "-", "ref",
-              format("%.1f MB", week_kb / 1024.0) +
-                  format(" against the empty window's %.1f MB", empty_kb / 1024.0) +
-                  format("; file %.1f kB", week_bytes / 1e3));
-    for (const std::string length : {"ten_years", "century"}) {
-        const char* years = length == "century" ? "a hundred years" : "ten years";
-        const double file_bytes = (*memory)["bytes " + length];
-        const double bytes = file_bytes - week_bytes;
-        const double peak_kb = (*memory)["peak_kB " + length];
-        const double per_byte = (peak_kb - week_kb) * 1024.0 / bytes;
-        print_row(std::string("history window peak, ") + years + ", per file byte",
-                  format("%.2f B", per_byte), "-", "-", "2.50 B", verdicts.judge(per_byte <= 2.5),
-                  format("%.1f MB above", (peak_kb - week_kb) / 1024.0) +
-                      format(" the first week's window; %.1f MB more file", bytes / 1e6));
-        if (bare_kb > 0) {
+    print_peaks_per_byte(
+        *memory, "history window", "first_week", "first week", 2.5, verdicts,
+        [&](const std::string& length) {
+            if (bare_kb <= 0)
+                return;
             const double text_kb = (*memory)["peak_kB text_" + length];
-            print_row(
-                "  ref: bare text area, same text, above a bare label",
-                format("%.2f B", (text_kb - bare_kb) * 1024.0 / file_bytes), "-", "-", "-", "ref",
-                format("%.1f MB", text_kb / 1024.0) + format(" against %.1f MB", bare_kb / 1024.0));
-        }
-    }
+            print_row("  ref: bare text area, same text, above a bare label",
+                      format("%.2f B", (text_kb - bare_kb) * 1024.0 / (*memory)["bytes " + length]),
+                      "-", "-", "-", "ref",
+                      format("%.1f MB", text_kb / 1024.0) +
+                          format(" against %.1f MB", bare_kb / 1024.0));
+        });
 }
 
 // The Estimates window's rounds against the history window's, whole processes timed from the
@@ -234,29 +248,9 @@ void print_estimates(const CollectingReporter& reporter, Verdicts& verdicts) {
                   format("%.1f M instr.", (*counts)["instructions estimates"]) +
                       format(" against %.1f M", (*counts)["instructions history"]));
     }
-    const Figures* memory = reporter.find("estimates_memory");
-    if (!memory)
-        return;
-    // Per byte of file above the first month's window, whose table lists every name: what
-    // grows with the file, the fonts for the names being loaded on both sides.
-    const double empty_kb = (*memory)["peak_kB empty"];
-    const double month_kb = (*memory)["peak_kB first_month"];
-    const double month_bytes = (*memory)["bytes first_month"];
-    print_row("Estimates window peak, first month, above no history",
-              format("%.1f MB", (month_kb - empty_kb) / 1024.0), "-", "-", "-", "ref",
-              format("%.1f MB", month_kb / 1024.0) +
-                  format(" against the empty window's %.1f MB", empty_kb / 1024.0) +
-                  format("; file %.1f kB", month_bytes / 1e3));
-    for (const std::string length : {"ten_years", "century"}) {
-        const char* years = length == "century" ? "a hundred years" : "ten years";
-        const double bytes = (*memory)["bytes " + length] - month_bytes;
-        const double peak_kb = (*memory)["peak_kB " + length];
-        const double per_byte = (peak_kb - month_kb) * 1024.0 / bytes;
-        print_row(std::string("Estimates window peak, ") + years + ", per file byte",
-                  format("%.2f B", per_byte), "-", "-", "1.00 B", verdicts.judge(per_byte <= 1.0),
-                  format("%.1f MB above", (peak_kb - month_kb) / 1024.0) +
-                      format(" the first month's window; %.1f MB more file", bytes / 1e6));
-    }
+    if (const Figures* memory = reporter.find("estimates_memory"))
+        print_peaks_per_byte(*memory, "Estimates window", "first_month", "first month", 1.0,
+                             verdicts, [](const std::string&) {});
 }
 
 void print_idle(const CollectingReporter& reporter, Verdicts& verdicts) {

@@ -25,8 +25,9 @@ jobs="$(nproc)"
 
 # A build beside a suite, at the lowest priority: it takes the processor time that the suite's
 # end-to-end runs leave idle while they wait (a minute's sleep, Orca speaking), and yields it
-# to the tests otherwise. Its own process group, so that a failure stops it; its output is
-# shown when it is waited for. beside KEY "WHAT" COMMAND...; wait_beside KEY.
+# to the tests otherwise. It stays in this session: a session of its own would be scheduled as
+# a group of its own (Linux's autogroups), at the tests' weight whatever its niceness. Its
+# output is shown when it is waited for. beside KEY "WHAT" COMMAND...; wait_beside KEY.
 declare -A beside_pid beside_what beside_log beside_start
 beside() {
     local key="$1"
@@ -34,7 +35,7 @@ beside() {
     shift 2
     beside_log[$key]="$(mktemp)"
     beside_start[$key]=$SECONDS
-    setsid nice -n 19 bash -c 'source "$0"; "$@"' "$KELVOTH_ROOT/scripts/setup.sh" "$@" \
+    nice -n 19 bash -c 'source "$0"; "$@"' "$KELVOTH_ROOT/scripts/setup.sh" "$@" \
         >"${beside_log[$key]}" 2>&1 &
     beside_pid[$key]=$!
 }
@@ -50,9 +51,15 @@ wait_beside() {
     echo "== ${beside_what[$key]}: $took"
     return $status
 }
+# Stops what still runs beside, children first, when a step before its wait failed.
+stop_tree() {
+    local child
+    for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do stop_tree "$child"; done
+    kill "$1" 2>/dev/null || true
+}
 stop_beside() {
     local pid
-    for pid in "${beside_pid[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
+    for pid in "${beside_pid[@]}"; do stop_tree "$pid"; done
 }
 
 # Each section's time, as it ends and all together at the end.

@@ -318,6 +318,23 @@ QList<Filed> recurring_history() {
     return {{"2026-12-15", summaries}};
 }
 
+// The table's tests: the Estimates window open on recurring_history().
+struct OnRecurringNames {
+    TestHome home;
+    AppUnderTest app;
+    EstimatesWindow* window;
+
+    OnRecurringNames()
+        : app(with_recurring_history(home))
+        , window(open_estimates(app)) {}
+
+private:
+    static const TestHome& with_recurring_history(TestHome& home) {
+        home.write_history(history_of(recurring_history()));
+        return home;
+    }
+};
+
 QStringList row_texts(const QTableView* table, int row) {
     QStringList texts;
     for (int column = 0; column < table->model()->columnCount(); ++column)
@@ -1537,10 +1554,8 @@ private slots:
     // ---- which tasks run over ----------------------------------------------------------------
 
     void table_lists_recurring_names_most_minutes_over_first() {
-        TestHome home;
-        home.write_history(history_of(recurring_history()));
-        AppUnderTest app(home);
-        EstimatesWindow* window = open_estimates(app);
+        OnRecurringNames on;
+        EstimatesWindow* window = on.window;
         QVERIFY(window);
         QTableView* table = window->recurring_table();
         QVERIFY(table->isVisible());
@@ -1600,10 +1615,8 @@ private slots:
         QFETCH(int, column);
         QFETCH(QStringList, first_click);
         QFETCH(QStringList, second_click);
-        TestHome home;
-        home.write_history(history_of(recurring_history()));
-        AppUnderTest app(home);
-        EstimatesWindow* window = open_estimates(app);
+        OnRecurringNames on;
+        EstimatesWindow* window = on.window;
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTableView* table = window->recurring_table();
@@ -1636,10 +1649,8 @@ private slots:
         QFETCH(QString, choice);
         QFETCH(int, column);
         QFETCH(QStringList, shown);
-        TestHome home;
-        home.write_history(history_of(recurring_history()));
-        AppUnderTest app(home);
-        EstimatesWindow* window = open_estimates(app);
+        OnRecurringNames on;
+        EstimatesWindow* window = on.window;
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowActive(window));
         QTableView* table = window->recurring_table();
@@ -1671,10 +1682,8 @@ private slots:
     // A screen reader reads a table: its name, its rows and columns, and each cell with the
     // header of its column and the name of its row.
     void table_is_a_table_for_screen_readers() {
-        TestHome home;
-        home.write_history(history_of(recurring_history()));
-        AppUnderTest app(home);
-        EstimatesWindow* window = open_estimates(app);
+        OnRecurringNames on;
+        EstimatesWindow* window = on.window;
         QVERIFY(window);
         QAccessibleInterface* node =
             QAccessible::queryAccessibleInterface(window->recurring_table());
