@@ -111,13 +111,14 @@ void estimates_repaint(benchmark::State& state) {
 const std::vector<std::pair<std::string, std::string>> opening_pairs = {{"estimates", "history"}};
 
 Probe opening(const QString& home, const QString& platform, bool estimates,
-              std::vector<std::string> wrapper = {}) {
+              std::vector<std::string> wrapper = {}, const QString& fonts_for = {}) {
     ProbeOptions options;
     options.home = home;
     options.platform = platform;
     options.open_history = !estimates;
     options.open_estimates = estimates;
     options.wrapper = std::move(wrapper);
+    options.fonts_for = fonts_for;
     return Probe(KELVOTH_STARTUP_PROBE, options);
 }
 
@@ -197,17 +198,22 @@ void estimates_instructions(benchmark::State& state) {
 }
 
 // Peak resident sizes of whole processes opening the Estimates window, in turn round by
-// round: on no history file, on the first month, on ten and on a hundred years. The first
-// month's table already lists every task name, in every script, so the fonts they need are
-// loaded on both sides of the per-byte figure.
+// round: on no history file, on the first month, on ten and on a hundred years. Each process
+// first draws every task name of the data, so that the fonts they need are loaded on every
+// side: the table draws only the rows in view, and which names sort into them differs with
+// the history (a Japanese one in ten years, none in the first month), so that otherwise a
+// font for one name in view (3.5 MB of Noto CJK) would count as if it grew with the file.
 void estimates_memory(benchmark::State& state) {
     const RunData& data = run_data();
     const QString platform = QStringLiteral("offscreen");
+    const auto side = [&data, &platform](const QString& home) {
+        return opening(home, platform, true, {}, data.task_names_file);
+    };
     const std::vector<std::pair<std::string, Probe>> sides = {
-        {"empty", opening(data.first_day_home, platform, true)},
-        {"first_month", opening(data.first_month.home, platform, true)},
-        {"ten_years", opening(data.ten_years.home, platform, true)},
-        {"century", opening(data.century.home, platform, true)},
+        {"empty", side(data.first_day_home)},
+        {"first_month", side(data.first_month.home)},
+        {"ten_years", side(data.ten_years.home)},
+        {"century", side(data.century.home)},
     };
     Rounds rounds;
     for (auto _ : state) {

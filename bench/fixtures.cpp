@@ -129,6 +129,15 @@ std::uint64_t Rng::next() {
     return z ^ (z >> 31);
 }
 
+std::string task_names() {
+    std::string lines;
+    for (const std::string_view name : names) {
+        lines += name;
+        lines += '\n';
+    }
+    return lines;
+}
+
 std::vector<Task> tasks(std::size_t count, bool long_texts, std::uint64_t seed) {
     Rng rng(seed);
     std::vector<Task> result;

@@ -29,6 +29,9 @@ private:
 // emoji. `long_texts` makes each text a few hundred characters, most of them non-ASCII.
 std::vector<Task> tasks(std::size_t count, bool long_texts, std::uint64_t seed);
 
+// Every task name the tasks and summaries are drawn from, one per line.
+std::string task_names();
+
 // "Name - description Target: 30 mins, Actual: 27.5 mins", built by the program's own rule.
 std::vector<std::string> summaries(std::size_t count, std::uint64_t seed);
 

@@ -74,6 +74,9 @@ ProbeRun Probe::run() const {
             std::to_string(options_.window_size.height()));
     if (!options_.text_file.isEmpty())
         request.environment.push_back("KELVOTH_PROBE_TEXT=" + options_.text_file.toStdString());
+    if (!options_.fonts_for.isEmpty())
+        request.environment.push_back("KELVOTH_PROBE_FONTS_FOR=" +
+                                      options_.fonts_for.toStdString());
     request.output = data.child_output.toStdString();
 
     const Launcher::Outcome launched = Launcher::run(request);

@@ -14,6 +14,7 @@ struct ProbeOptions {
     bool open_estimates = false;        // the same for the Estimates window
     QSize window_size;                  // KELVOTH_PROBE_SIZE, for the fonts probe
     QString text_file;                  // KELVOTH_PROBE_TEXT, for the text area probe
+    QString fonts_for;                  // KELVOTH_PROBE_FONTS_FOR, for the start-up probe
     std::vector<std::string> wrapper;   // a command the probe runs under, such as valgrind
     std::vector<std::string> arguments; // the probe's own
 };

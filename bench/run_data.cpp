@@ -71,6 +71,8 @@ void make_run_data() {
     data->idle_home = root.filePath(QStringLiteral("idle"));
     data->first_day_home = root.filePath(QStringLiteral("first-day"));
     data->child_output = root.filePath(QStringLiteral("child-output.txt"));
+    data->task_names_file = root.filePath(QStringLiteral("task-names.txt"));
+    fixtures::put_file(data->task_names_file, fixtures::task_names());
     for (const QString& home : {data->wrap_home, data->idle_home})
         fixtures::write_home(home);
     fixtures::put_file(file_in(data->first_day_home, "todo_data.json"), data->saved_state_bytes);

@@ -29,6 +29,7 @@ struct RunData {
     QString wrap_home;       // the wrap-up writes here, ten years of history
     QString idle_home;       // watched during the idle hour
     QString first_day_home;  // the 20-task saved state and no history yet
+    QString task_names_file; // every task name in the data, one per line
     QString child_output;
     std::string saved_state_bytes; // the 20-task state, as in every home
     SavedState full_queue;         // 21 long, non-ASCII tasks

@@ -4,6 +4,10 @@
 // KELVOTH_PROBE_OPEN_HISTORY set it then opens the history window as "Historical data" does
 // and ends after that window's first paint; with KELVOTH_PROBE_OPEN_ESTIMATES, the Estimates
 // window as the history window's "Estimates" does. It reports the press before opening.
+// With KELVOTH_PROBE_FONTS_FOR naming a file, it first draws each of its lines in the
+// application's font, so that the fonts those texts need are loaded whichever of them the
+// window then shows: a table draws only the rows in view, and which rows those are depends
+// on the data.
 #include "app/after_first_paint.h"
 #include "app/desktop/desktop_identity.h"
 #include "app/desktop/single_instance.h"
@@ -14,9 +18,35 @@
 #include "bench/paint_watch.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 #include <csignal>
+
+namespace {
+
+// Drawn as a table cell draws them, so that whatever that reads of a font is read here.
+bool load_fonts_for(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QFontMetrics metrics(QApplication::font());
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        QImage image(metrics.horizontalAdvance(text) + 1, metrics.height(),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setFont(QApplication::font());
+        painter.drawText(0, metrics.ascent(), text);
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     std::signal(SIGXFSZ, SIG_IGN);
@@ -27,6 +57,10 @@ int main(int argc, char* argv[]) {
     const SingleInstance instance(services.home_directory);
     if (instance.outcome() != SingleInstance::Outcome::first_copy)
         return 2; // the program would only say so; nothing to measure
+
+    if (qEnvironmentVariableIsSet("KELVOTH_PROBE_FONTS_FOR") &&
+        !load_fonts_for(qEnvironmentVariable("KELVOTH_PROBE_FONTS_FOR")))
+        return 3;
 
     QWidget main_window;
     const Services kept = services; // for the Estimates window, which ToDoApp's button opens
