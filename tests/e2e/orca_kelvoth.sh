@@ -131,8 +131,11 @@ task_json() { printf '{"to_do": "%s", "description": "%s", "target_time": %s}' "
 printf '{"to_do_list": [%s, %s, %s], "completed_tasks": []}' \
     "$(task_json Alpha 'first task' 5)" "$(task_json Bravo 'second task' 10)" \
     "$(task_json Charlie 'third task' 15)" >"$home/todo_data.json"
-printf '{"2025-01-06": ["%s", "%s"]}' 'Plan - week Target: 15 mins, Actual: 12.5 mins' \
-    'Mail -  Target: 5 mins, Actual: 3.0 mins' >"$home/task_history.json"
+# "Mail" done three times: a name the Estimates window's table lists.
+printf '{"2025-01-06": ["%s", "%s"], "2025-01-13": ["%s", "%s"]}' \
+    'Plan - week Target: 15 mins, Actual: 12.5 mins' 'Mail -  Target: 5 mins, Actual: 3.0 mins' \
+    'Mail -  Target: 5 mins, Actual: 6.0 mins' 'Mail -  Target: 5 mins, Actual: 9.0 mins' \
+    >"$home/task_history.json"
 
 x_start_server 1280x1024x24
 x_start_session_bus
@@ -290,6 +293,16 @@ hear 'the chart of periods, with its figures' 'Target and actual time per (week|
 press Tab
 hear 'the chart of tasks, with its figures' 'Target against actual minutes of each task' \
     '(took longer|[Nn]o task)'
+# The table of names that recur: its sort order, the table with its size, then its one row
+# with every figure (3 times, median 1.2, 3 minutes over) as an arrow key moves along it. Qt
+# 6.4 names a combo box by its value.
+press Tab
+hear 'the table'"'"'s order' '(Sort by|Minutes over target)'
+press Tab
+hear 'the table' 'Which tasks run over' 'table with 1 row 4 columns'
+quiet
+press Right
+hear 'its row, with its figures' '\<Mail\>' '^3\>' '\<1\.2\>' '\+3\>'
 press Escape
 hear 'the history window again' 'Historical Data|Estimates'
 press Escape
