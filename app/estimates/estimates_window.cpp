@@ -1,5 +1,6 @@
 #include "app/estimates/estimates_window.h"
 
+#include "app/estimates/caption.h"
 #include "app/estimates/completions_csv.h"
 #include "app/estimates/estimates_reader.h"
 #include "app/estimates/estimates_text.h"
@@ -24,14 +25,6 @@
 #include <iostream>
 
 namespace {
-
-QLabel* caption(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    return label;
-}
 
 QString details(const std::string& reason) {
     return QStringLiteral("\nDetails: %1.").arg(QString::fromStdString(reason));
@@ -74,12 +67,12 @@ EstimatesWindow::EstimatesWindow(QWidget* main_window, EstimatesSetup setup)
     headline_->setFocusPolicy(Qt::TabFocus);
     headline_->setFocus(Qt::OtherFocusReason);
     stack->addWidget(headline_, 0, Qt::AlignTop);
-    period_caption_ = caption(this);
+    period_caption_ = new_caption(this, QString());
     stack->addWidget(period_caption_);
     period_chart_ = new PeriodChart(this);
     stack->addWidget(period_chart_, 2);
-    scatter_caption_ = caption(this);
-    scatter_caption_->setText(QStringLiteral("Each task's target against its actual minutes"));
+    scatter_caption_ =
+        new_caption(this, QStringLiteral("Each task's target against its actual minutes"));
     stack->addWidget(scatter_caption_);
     scatter_chart_ = new ScatterChart(this);
     stack->addWidget(scatter_chart_, 3);

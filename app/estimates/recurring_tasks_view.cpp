@@ -1,5 +1,6 @@
 #include "app/estimates/recurring_tasks_view.h"
 
+#include "app/estimates/caption.h"
 #include "app/estimates/estimates_text.h"
 #include "app/estimates/recurring_tasks_model.h"
 
@@ -55,10 +56,7 @@ QTableView* new_table(QWidget* parent, RecurringTasksModel* model) {
 RecurringTasksView::RecurringTasksView(QWidget* parent)
     : QWidget(parent)
     , model_(new RecurringTasksModel(this)) {
-    caption_ = new QLabel(QStringLiteral("Which tasks run over"), this);
-    QFont bold = caption_->font();
-    bold.setBold(true);
-    caption_->setFont(bold);
+    caption_ = new_caption(this, QStringLiteral("Which tasks run over"));
     sort_choice_ = new QComboBox(this);
     for (const int column : sort_columns)
         sort_choice_->addItem(
