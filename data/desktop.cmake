@@ -45,11 +45,15 @@ install(FILES ${KELVOTH_DATA_DIR}/debian/copyright ${CMAKE_BINARY_DIR}/data/chan
         DESTINATION ${KELVOTH_DOC_DIR})
 # Where lintian knows the tag (Debian 13's) it reports AppStream 1.0's warning about the
 # missing home page; data/debian/lintian-overrides says why that one passes. Debian 12's lintian
-# has no such tag and refuses an override for a tag it does not know.
-if(EXISTS /usr/share/lintian/tags/a/appstream-metadata-validation-failed.tag)
-  install(FILES ${KELVOTH_DATA_DIR}/debian/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME kelvoth)
-endif()
+# has no such tag and refuses an override for a tag it does not know. So the lintian that checks
+# the package decides, when the package is made (scripts/package.sh installs lintian before
+# cpack installs into its staging folder), not what happened to be installed when the build
+# was configured.
+install(CODE "
+  if(EXISTS /usr/share/lintian/tags/a/appstream-metadata-validation-failed.tag)
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\"
+         TYPE FILE RENAME kelvoth FILES \"${KELVOTH_DATA_DIR}/debian/lintian-overrides\")
+  endif()")
 
 # A stripped install (cpack's) also drops the compiler's notes, as Debian's own strip does.
 install(CODE "
