@@ -3,17 +3,26 @@
 # debootstrap from the archive the machine's apt sources name, so that one machine checks
 # both supported releases. Needs root (debootstrap, mount, chroot).
 #
-#   bash scripts/in_debian_root.sh RELEASE COMMAND...
-#   e.g. bash scripts/in_debian_root.sh trixie bash scripts/test.sh
+#   bash scripts/in_debian_root.sh [--fresh] RELEASE COMMAND...
+#   e.g. bash scripts/in_debian_root.sh --fresh trixie bash scripts/test.sh
 #
 # The root is kept in $KELVOTH_DEBIAN_ROOTS/RELEASE (default /var/cache/kelvoth-ci) and
 # reused by later runs after an apt-get update; its build folders stay in it too, so a run
-# with nothing changed rebuilds nothing. The checkout's files (what git tracks or would
-# track) are mirrored into it at /src/kelvoth, and the JSON suite beside the checkout, when
-# there is one, at /src/shared. /proc and /dev are mounted for the command's life and
-# unmounted on every way out.
+# with nothing changed rebuilds nothing. With --fresh the root is first put back as
+# debootstrap made it, the minimal base and nothing else: no package an earlier run
+# installed and no build folder, as on a new machine, so that a missing install step or one
+# in the wrong order fails. Only the packages' downloads are kept between runs (apt's
+# archive folder, bind-mounted), which changes nothing that is installed. The checkout's
+# files (what git tracks or would track) are mirrored into it at /src/kelvoth, and the JSON
+# suite beside the checkout, when there is one, at /src/shared. /proc and /dev are mounted
+# for the command's life and unmounted on every way out.
 set -euo pipefail
 
+fresh=""
+if [ "${1:-}" = --fresh ]; then
+    fresh=1
+    shift
+fi
 release="$1"
 shift
 checkout="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -44,14 +53,25 @@ archive_url() {
     echo "${url:-http://deb.debian.org/debian}"
 }
 
-if [ ! -x "$root/usr/bin/apt-get" ]; then
-    echo "Making a Debian $release root in $root" >&2
-    rm -rf "$root.new"
+# The base as debootstrap made it, kept beside the root for --fresh.
+base="$roots/$release.base"
+if [ ! -x "$base/usr/bin/apt-get" ]; then
+    echo "Making a minimal Debian $release root in $base" >&2
+    rm -rf "$base.new"
     mkdir -p "$roots"
-    debootstrap --variant=minbase "$release" "$root.new" "$(archive_url)" >"$roots/$release.log" 2>&1 ||
+    debootstrap --variant=minbase "$release" "$base.new" "$(archive_url)" >"$roots/$release.log" 2>&1 ||
         { tail -n 20 "$roots/$release.log" >&2; exit 1; }
-    rm -rf "$root"
-    mv "$root.new" "$root"
+    # Its own downloads go; later runs keep theirs in the archive folder below.
+    rm -f "$base.new"/var/cache/apt/archives/*.deb
+    mv "$base.new" "$base"
+fi
+if [ -n "$fresh" ] || [ ! -x "$root/usr/bin/apt-get" ]; then
+    echo "Putting the Debian $release root back to its minimal base" >&2
+    # A run that was killed may have left /dev or /proc mounted in it: never removed through.
+    grep -F " $root/" /proc/mounts | cut -d' ' -f2 | sort -r |
+        while read -r mount_point; do umount -R -l "$mount_point" 2>/dev/null || true; done
+    rm -rf --one-file-system "$root"
+    cp -a "$base" "$root"
 fi
 
 mounted=()
@@ -69,6 +89,10 @@ mounted+=("$root/proc")
 mount --rbind /dev "$root/dev"
 mount --make-rslave "$root/dev"
 mounted+=("$root/dev")
+# Downloads only: what is installed is decided afresh in the root each time.
+mkdir -p "$roots/$release.apt-archives/partial"
+mount --bind "$roots/$release.apt-archives" "$root/var/cache/apt/archives"
+mounted+=("$root/var/cache/apt/archives")
 
 # Name resolution as the machine has it, and no services started by package installs.
 cp -L /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
