@@ -1,6 +1,7 @@
 #include "app/placement.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QGridLayout>
 #include <QScreen>
 #include <QStyle>
@@ -47,6 +48,54 @@ private:
     Padding padding_;
 };
 
+// Before a window is shown its frame is unknown, so fit_to_screen can fit only its inside: a
+// window manager's title bar then pushes the bottom of a window as tall as the screen off it.
+// This watches the window until the frame is known, then fits the frame once; later moves and
+// resizes are the user's.
+class FrameFit final : public QObject {
+public:
+    explicit FrameFit(QWidget* window)
+        : QObject(window)
+        , window_(window) {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (watched == window_ && window_->isVisible() &&
+            (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) &&
+            window_->frameGeometry() != window_->geometry()) {
+            window_->removeEventFilter(this);
+            fit_frame();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    void fit_frame() const {
+        const QScreen* screen = window_->screen();
+        if (!screen)
+            return;
+        const QRect room = screen->availableGeometry();
+        const QSize frame_extra = window_->frameGeometry().size() - window_->size();
+        const QSize inside = (room.size() - frame_extra).expandedTo(QSize(1, 1));
+        if (window_->width() > inside.width() || window_->height() > inside.height()) {
+            window_->setMinimumSize(window_->minimumSize().boundedTo(inside));
+            window_->resize(window_->size().boundedTo(inside));
+        }
+        QRect frame(window_->frameGeometry().topLeft(), window_->size() + frame_extra);
+        frame.moveRight(std::min(frame.right(), room.right()));
+        frame.moveBottom(std::min(frame.bottom(), room.bottom()));
+        frame.moveLeft(std::max(frame.left(), room.left()));
+        frame.moveTop(std::max(frame.top(), room.top()));
+        if (frame.topLeft() != window_->frameGeometry().topLeft())
+            window_->move(frame.topLeft()); // a window's position is its frame's
+    }
+
+    QWidget* window_;
+};
+
 } // namespace
 
 void place_in_grid(QGridLayout* grid, QWidget* widget, int row, int column, Padding padding,
@@ -83,4 +132,5 @@ void fit_to_screen(QWidget* window) {
     window->ensurePolished(); // the style may still change the sizes its widgets ask for
     window->setMinimumSize(window->minimumSizeHint().boundedTo(room));
     window->resize(window->sizeHint().boundedTo(room));
+    new FrameFit(window);
 }

@@ -26,4 +26,6 @@ void centre_over(QWidget* window, const QWidget* owner);
 
 // Keeps a window that is not shown yet within its screen's available area at the current
 // scale: its minimum size is never larger than that area, and it opens at most as large.
+// Once the window system has given it a frame (a title bar, borders), it is made smaller and
+// moved where needed so that the frame lies within that area too.
 void fit_to_screen(QWidget* window);
