@@ -8,6 +8,7 @@
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
 #include <QTest>
 
 #include <vector>
@@ -17,6 +18,13 @@ namespace {
 const QString service = QStringLiteral("org.freedesktop.Notifications");
 const QString path = QStringLiteral("/org/freedesktop/Notifications");
 const QString app_id = QStringLiteral("io.github.kelvoth.kelvoth");
+
+// The notifier has heard the service's answers to its calls: each call's watcher goes once its
+// answer is handled. Waited for as such, since a loaded machine can take longer than any fixed
+// time.
+bool answered(const DBusNotifier& notifier) {
+    return notifier.findChildren<QDBusPendingCallWatcher*>().isEmpty();
+}
 
 // Answers Notify as a notification service does, and keeps each call it got.
 class StandInNotifications : public QObject, protected QDBusContext {
@@ -165,12 +173,12 @@ void TestDBusNotifier::withdraw_closes_the_notice() {
     uint shown = 1;
     if (answered_first) {
         QTRY_COMPARE(stand_in_.calls.size(), 1u);
-        QTest::qWait(100); // the answer comes through this thread's event loop
+        QTRY_VERIFY(answered(notifier)); // through this thread's event loop
         // A new notice takes the place of the one shown.
         notifier.notify("second", "body");
         QTRY_COMPARE(stand_in_.calls.size(), 2u);
         QCOMPARE(stand_in_.calls[1].arguments()[1].toUInt(), 1u); // replaces_id
-        QTest::qWait(100);
+        QTRY_VERIFY(answered(notifier));
         shown = 2;
     }
     notifier.withdraw(); // else before the service has even seen the call
@@ -193,7 +201,7 @@ void TestDBusNotifier::a_click_hands_on_the_permission_to_take_the_focus() {
     notifier.on_clicked([&clicks](const QVariantMap& data) { clicks.push_back(data); });
     notifier.notify("Time is up: Report - outline", "body");
     QTRY_COMPARE(stand_in_.calls.size(), 1u);
-    QTest::qWait(100);
+    QTRY_VERIFY(answered(notifier));
 
     service_signal("ActionInvoked", {7u, "default"}); // someone else's notice
     service_signal("ActionInvoked", {1u, "other"});

@@ -780,8 +780,11 @@ def check_estimates_keyboard(window, window_xid, headline, chart_names):
     reached = [wait_for("the focus in the Estimates window", 10, lambda: focused_below(window))]
     for _ in range(7):
         subprocess.run(["xdotool", "key", "Tab"], check=True)
-        time.sleep(0.3)
-        reached.append(focused_below(window))
+        # Each Tab moves the focus on to another widget: waited for, not given a fixed time,
+        # which a loaded machine can outlast.
+        reached.append(wait_for(f"the focus to move on from {reached[-1]!r}", 10,
+                                lambda: (lambda now: now if now != reached[-1] else None)(
+                                    focused_below(window))))
     # The choice is named by its label on some Qt versions and by its value on others; a
     # screen reader has both, through the label relation.
     expected = [headline, *chart_names, ("Sort by:", "Minutes over target"),
