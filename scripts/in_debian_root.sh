@@ -68,7 +68,7 @@ fi
 if [ -n "$fresh" ] || [ ! -x "$root/usr/bin/apt-get" ]; then
     echo "Putting the Debian $release root back to its minimal base" >&2
     # A run that was killed may have left /dev or /proc mounted in it: never removed through.
-    grep -F " $root/" /proc/mounts | cut -d' ' -f2 | sort -r |
+    { grep -F " $root/" /proc/mounts || true; } | cut -d' ' -f2 | sort -r |
         while read -r mount_point; do umount -R -l "$mount_point" 2>/dev/null || true; done
     rm -rf --one-file-system "$root"
     cp -a "$base" "$root"
