@@ -461,11 +461,11 @@ private slots:
         row("one day", {{"2026-12-15", five_tasks()}}, five_tasks_headline);
         row("four tasks", {{"2026-12-15", five_tasks().mid(1)}},
             "Only 4 tasks have a target and time spent so far: with fewer than 5 there is no "
-            "figure yet.");
+            "median yet; the charts show each of them.");
         row("one task", {{"2026-12-15", {task_of_ratio(2), summary("Deploy", 30, "0.0")}}},
             "Only 1 task has a target and time spent so far: with fewer than 5 there is no "
-            "figure yet.\nCounted apart and left out of the figures: 1 task with no time spent "
-            "(\"Deploy\").");
+            "median yet; the charts show it.\nCounted apart and left out of the figures: 1 task "
+            "with no time spent (\"Deploy\").");
         row("nothing comparable",
             {{"2026-12-15", {summary("Inbox", 0, "5.0"), summary("Plan", -5, "0.0")}}},
             "No task in the history has both a target and time spent yet, so there is no "
@@ -521,6 +521,65 @@ private slots:
         QVERIFY(window->headline()->textInteractionFlags() & Qt::TextSelectableByMouse);
         QVERIFY(window->headline()->wordWrap());
         QCOMPARE(home.history(), std::optional<std::string>(history.toStdString()));
+    }
+
+    // Too few tasks for a median are still drawn, and the headline says so: it never says
+    // there is nothing above charts that show something, nor the other way round. What a
+    // screen reader hears of the scatter tells the same.
+    void headline_and_charts_agree_data() {
+        QTest::addColumn<QByteArray>("history");
+        QTest::addColumn<int>("tasks");
+        QTest::addColumn<QString>("headline");
+
+        const auto row =
+            [](const char* name, const QStringList& summaries, int tasks, const QString& text) {
+                QTest::newRow(name)
+                    << QByteArray::fromStdString(history_of({{"2026-12-15", summaries}})) << tasks
+                    << text;
+            };
+        row("none comparable", {summary("Deploy", 30, "0.0")}, 0,
+            "No task in the history has both a target and time spent yet, so there is no "
+            "figure.\nCounted apart and left out of the figures: 1 task with no time spent "
+            "(\"Deploy\").");
+        row("one", five_tasks().mid(4), 1,
+            "Only 1 task has a target and time spent so far: with fewer than 5 there is no "
+            "median yet; the charts show it.");
+        row("four", five_tasks().mid(1), 4,
+            "Only 4 tasks have a target and time spent so far: with fewer than 5 there is no "
+            "median yet; the charts show each of them.");
+        row("five", five_tasks(), 5, five_tasks_headline);
+    }
+
+    void headline_and_charts_agree() {
+        QFETCH(QByteArray, history);
+        QFETCH(int, tasks);
+        QFETCH(QString, headline);
+        TestHome home;
+        home.write_history(history.toStdString());
+        AppUnderTest app(home);
+        EstimatesWindow* window = open_estimates(app);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->headline()->text(), headline);
+        const bool drawn = tasks > 0;
+
+        PeriodChart* periods = window->period_chart();
+        QVERIFY(periods->isVisible());
+        const QImage period_image = periods->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The legend's swatch is always there; bars stand beside it only when drawn.
+        const qsizetype actual_patches =
+            patches_of(period_image, ChartColours(periods->palette()).actual).size();
+        QCOMPARE(actual_patches > 1, drawn);
+
+        ScatterChart* scatter = window->scatter_chart();
+        QVERIFY(scatter->isVisible());
+        const QImage scatter_image =
+            scatter->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(patches_where(scatter_image, tinted).isEmpty(), !drawn);
+        const QString described = scatter->accessibleDescription();
+        QVERIFY2(drawn ? described.startsWith(QString("Of %1 tasks").arg(tasks))
+                       : described == "No task has both a target and time spent yet.",
+                 qPrintable(described));
     }
 
     // A hand-edited figure no real task has is counted with the unreadable summaries: the
