@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolTip>
@@ -825,6 +826,61 @@ private slots:
         QCOMPARE(std::size_t(actuals.size()), chart->periods_shown());
         for (const Bar& bar : actuals)
             QVERIFY(bar.right - bar.left + 1 >= narrowest_bar * image.devicePixelRatio());
+    }
+
+    // "Which tasks run over" at the window's least size, as a user shrinks it and as it opens
+    // on a screen too short for all it would show (the offscreen screen, 800 by 800, at one
+    // and a half times the font): three whole rows and every column's heading, with no
+    // scrolling across.
+    void table_keeps_three_rows_and_every_heading_data() {
+        QTest::addColumn<double>("font_scale");
+        QTest::newRow("the least size") << 1.0;
+        QTest::newRow("a small screen") << 1.5;
+    }
+
+    void table_keeps_three_rows_and_every_heading() {
+        QFETCH(double, font_scale);
+        const QFont font = QApplication::font();
+        QFont scaled = font;
+        scaled.setPointSizeF(font.pointSizeF() * font_scale);
+        QApplication::setFont(scaled);
+        const auto restore = qScopeGuard([&font] { QApplication::setFont(font); });
+        OnRecurringNames on;
+        EstimatesWindow* window = on.window;
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->resize(window->minimumSize());
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(window->size(), window->minimumSize());
+        QVERIFY(window->screen()->availableGeometry().contains(window->frameGeometry()));
+
+        QTableView* table = window->recurring_table();
+        QVERIFY(table->isVisible());
+        QCOMPARE(table->model()->rowCount(), 4); // more than fit: a scroll bar beside them
+        const QSize viewport = table->viewport()->size();
+        QVERIFY2(table->rowHeight(0) + table->rowHeight(1) + table->rowHeight(2) <=
+                     viewport.height(),
+                 qPrintable(
+                     QString("rows of %1 in %2").arg(table->rowHeight(0)).arg(viewport.height())));
+        QHeaderView* header = table->horizontalHeader();
+        QVERIFY(header->isVisible());
+        QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        for (int column = 0; column < header->count(); ++column) {
+            const int left = header->sectionViewportPosition(column);
+            QVERIFY2(left >= 0 && left + header->sectionSize(column) <= viewport.width(),
+                     qPrintable(QString("column %1 at %2 + %3 in %4")
+                                    .arg(column)
+                                    .arg(left)
+                                    .arg(header->sectionSize(column))
+                                    .arg(viewport.width())));
+            // As wide as its heading asks: not cut short.
+            QVERIFY(header->sectionSize(column) >= header->sectionSizeHint(column));
+        }
+        // The charts gave up room first, and stay within the window; so do the buttons.
+        for (QWidget* part : {static_cast<QWidget*>(window->period_chart()),
+                              static_cast<QWidget*>(window->scatter_chart()),
+                              static_cast<QWidget*>(window->close_button())})
+            QVERIFY(window->rect().contains(QRect(part->mapTo(window, QPoint()), part->size())));
     }
 
     void each_press_opens_a_new_window_and_escape_closes_only_it() {
