@@ -531,30 +531,39 @@ private slots:
         QTest::addColumn<QByteArray>("history");
         QTest::addColumn<int>("tasks");
         QTest::addColumn<QString>("headline");
+        QTest::addColumn<QString>("scatter_described"); // how its description begins
 
-        const auto row =
-            [](const char* name, const QStringList& summaries, int tasks, const QString& text) {
-                QTest::newRow(name)
-                    << QByteArray::fromStdString(history_of({{"2026-12-15", summaries}})) << tasks
-                    << text;
-            };
+        const auto row = [](const char* name, const QStringList& summaries, int tasks,
+                            const QString& text, const QString& described) {
+            QTest::newRow(name) << QByteArray::fromStdString(
+                                       history_of({{"2026-12-15", summaries}}))
+                                << tasks << text << described;
+        };
         row("none comparable", {summary("Deploy", 30, "0.0")}, 0,
             "No task in the history has both a target and time spent yet, so there is no "
             "figure.\nCounted apart and left out of the figures: 1 task with no time spent "
-            "(\"Deploy\").");
+            "(\"Deploy\").",
+            "No task has both a target and time spent yet.");
         row("one", five_tasks().mid(4), 1,
             "Only 1 task has a target and time spent so far: with fewer than 5 there is no "
-            "median yet; the charts show it.");
+            "median yet; the charts show it.",
+            "Of 1 task, 1 took longer than its target, 0 took less and 0 took exactly its "
+            "target.");
         row("four", five_tasks().mid(1), 4,
             "Only 4 tasks have a target and time spent so far: with fewer than 5 there is no "
-            "median yet; the charts show each of them.");
-        row("five", five_tasks(), 5, five_tasks_headline);
+            "median yet; the charts show each of them.",
+            "Of 4 tasks, 3 took longer than their target, 1 took less and 0 took exactly their "
+            "target.");
+        row("five", five_tasks(), 5, five_tasks_headline,
+            "Of 5 tasks, 3 took longer than their target, 2 took less and 0 took exactly their "
+            "target.");
     }
 
     void headline_and_charts_agree() {
         QFETCH(QByteArray, history);
         QFETCH(int, tasks);
         QFETCH(QString, headline);
+        QFETCH(QString, scatter_described);
         TestHome home;
         home.write_history(history.toStdString());
         AppUnderTest app(home);
@@ -578,9 +587,7 @@ private slots:
             scatter->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(patches_where(scatter_image, tinted).isEmpty(), !drawn);
         const QString described = scatter->accessibleDescription();
-        QVERIFY2(drawn ? described.startsWith(QString("Of %1 tasks").arg(tasks))
-                       : described == "No task has both a target and time spent yet.",
-                 qPrintable(described));
+        QVERIFY2(described.startsWith(scatter_described), qPrintable(described));
     }
 
     // A hand-edited figure no real task has is counted with the unreadable summaries: the
