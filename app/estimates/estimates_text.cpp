@@ -41,10 +41,13 @@ QString figures_sentence(const Estimates& estimates) {
         if (all_time.tasks == 0)
             return QStringLiteral("No task in the history has both a target and time spent yet, "
                                   "so there is no figure.");
+        // The charts draw these few all the same: the headline says so, rather than "no
+        // figure" above bars and marks that are figures.
         return QStringLiteral("Only %1 a target and time spent so far: with fewer than %2 there "
-                              "is no figure yet.")
+                              "is no median yet; the charts show %3.")
             .arg(plural(all_time.tasks, "task has", "tasks have"),
-                 count_text(fewest_tasks_for_spread));
+                 count_text(fewest_tasks_for_spread),
+                 all_time.tasks == 1 ? QStringLiteral("it") : QStringLiteral("each of them"));
     }
     if (recent.days == all_time.days)
         return spread_sentence(all_time, days_span(recent, all_time));

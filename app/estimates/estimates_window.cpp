@@ -106,16 +106,35 @@ void EstimatesWindow::fit_over(const QWidget* owner) {
     if (layout()->hasHeightForWidth())
         height = std::max(height, layout()->heightForWidth(width));
     QSize size(width, std::max(height, 200));
-    // On a small screen, or at a large scale, the charts give up room so that the buttons
-    // stay on the screen; the frame the window system adds is taken to be like the owner's.
+    // On a small screen, or at a large scale, the charts give up room so that the table's rows
+    // and the buttons stay on the screen; the frame the window system adds is taken to be like
+    // the owner's.
     if (const QScreen* screen = owner->screen()) {
         const QSize room =
             screen->availableGeometry().size() - (owner->frameGeometry().size() - owner->size());
+        shorten_charts_by(minimumSizeHint().height() - room.height());
         setMinimumSize(minimumSizeHint().boundedTo(room));
         size = size.boundedTo(room);
     }
     resize(size);
     centre_over(this, owner);
+}
+
+void EstimatesWindow::shorten_charts_by(int pixels) {
+    if (pixels <= 0)
+        return;
+    // Each in proportion to the least height it has now, down to a line: below that the
+    // screen wins, and the layout squeezes every part alike.
+    const auto least = [](const QWidget* chart) {
+        return chart->minimumHeight() > 0 ? chart->minimumHeight()
+                                          : chart->minimumSizeHint().height();
+    };
+    const int period = least(period_chart_);
+    const int scatter = least(scatter_chart_);
+    const int line = fontMetrics().height();
+    const int period_cut = pixels * period / (period + scatter);
+    period_chart_->setMinimumHeight(std::max(period - period_cut, line));
+    scatter_chart_->setMinimumHeight(std::max(scatter - (pixels - period_cut), line));
 }
 
 void EstimatesWindow::keyPressEvent(QKeyEvent* event) {

@@ -67,6 +67,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Lowers the charts' least height by that much in all, so that a window that short keeps
+    // the rest whole.
+    void shorten_charts_by(int pixels);
     void show_reading(const EstimatesReading& reading);
     // Only the headline and the buttons, for a history that is missing or unreadable.
     void show_words_only(const QString& text);

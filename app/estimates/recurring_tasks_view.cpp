@@ -8,7 +8,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -26,8 +28,39 @@ constexpr std::array sort_columns = {
     RecurringTasksModel::name_column,
 };
 
+// However small the window, the table keeps room for a few whole rows and for every column's
+// heading: one row behind a scroll bar, or a heading cut off, says too little to set a target by.
+class RecurringTable final : public QTableView {
+public:
+    using QTableView::QTableView;
+
+    QSize minimumSizeHint() const override {
+        const QHeaderView* header = horizontalHeader();
+        // The stretched name column still shows its heading; the others are sized to their
+        // contents, as the header sizes them. A scroll bar may stand beside the rows.
+        int width = 2 * frameWidth() +
+                    style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+        for (int column = 0; column < header->count(); ++column) {
+            int section = header->sectionSizeHint(column);
+            if (header->sectionResizeMode(column) == QHeaderView::ResizeToContents)
+                section = std::max(section, sizeHintForColumn(column));
+            width += std::max(section, header->minimumSectionSize());
+        }
+        const int rows = std::clamp(model()->rowCount(), 1, fewest_rows_in_view);
+        // The heading's height as the table gives it room above the rows.
+        const int heading = std::min(std::max(header->minimumHeight(), header->sizeHint().height()),
+                                     header->maximumHeight());
+        const int height =
+            2 * frameWidth() + heading + rows * verticalHeader()->defaultSectionSize();
+        return {width, height};
+    }
+
+private:
+    static constexpr int fewest_rows_in_view = 3;
+};
+
 QTableView* new_table(QWidget* parent, RecurringTasksModel* model) {
-    auto* table = new QTableView(parent);
+    auto* table = new RecurringTable(parent);
     table->setModel(model);
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -89,6 +122,8 @@ RecurringTasksView::RecurringTasksView(QWidget* parent)
 void RecurringTasksView::set_tasks(std::vector<RecurringTask> tasks) {
     const bool any = !tasks.empty();
     model_->set_tasks(std::move(tasks));
+    // The room the table asks for follows its rows and their widths.
+    table_->updateGeometry();
     {
         // The order given is the header's first order; the choice says so.
         const QSignalBlocker quiet(table_->horizontalHeader());

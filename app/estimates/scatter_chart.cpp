@@ -315,11 +315,16 @@ void ScatterChart::set_scatter(Scatter scatter, std::size_t tasks, std::size_t t
         setAccessibleDescription(QStringLiteral("No task has both a target and time spent yet."));
     } else {
         const std::size_t exact = tasks - took_longer - took_less;
+        // A lone task is drawn too, and read out as one.
+        const QString counts =
+            tasks == 1 ? QStringLiteral("Of %1 task, %2 took longer than its target, %3 took less "
+                                        "and %4 took exactly its target.")
+                       : QStringLiteral("Of %1 tasks, %2 took longer than their target, %3 took "
+                                        "less and %4 took exactly their target.");
         QString text =
-            QStringLiteral("Of %1 tasks, %2 took longer than their target, %3 took less and %4 "
-                           "took exactly their target. Each task stands at its target (across) "
-                           "and its actual minutes (up), both on logarithmic scales from %5 to "
-                           "%6 minutes, with the line actual = target.")
+            (counts + QStringLiteral(" Each task stands at its target (across) and its actual "
+                                     "minutes (up), both on logarithmic scales from %5 to %6 "
+                                     "minutes, with the line actual = target."))
                 .arg(count_text(tasks), count_text(took_longer), count_text(took_less),
                      count_text(exact), minutes_label(low_), minutes_label(high_));
         if (scatter_.density)

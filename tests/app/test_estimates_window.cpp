@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolTip>
@@ -461,11 +462,11 @@ private slots:
         row("one day", {{"2026-12-15", five_tasks()}}, five_tasks_headline);
         row("four tasks", {{"2026-12-15", five_tasks().mid(1)}},
             "Only 4 tasks have a target and time spent so far: with fewer than 5 there is no "
-            "figure yet.");
+            "median yet; the charts show each of them.");
         row("one task", {{"2026-12-15", {task_of_ratio(2), summary("Deploy", 30, "0.0")}}},
             "Only 1 task has a target and time spent so far: with fewer than 5 there is no "
-            "figure yet.\nCounted apart and left out of the figures: 1 task with no time spent "
-            "(\"Deploy\").");
+            "median yet; the charts show it.\nCounted apart and left out of the figures: 1 task "
+            "with no time spent (\"Deploy\").");
         row("nothing comparable",
             {{"2026-12-15", {summary("Inbox", 0, "5.0"), summary("Plan", -5, "0.0")}}},
             "No task in the history has both a target and time spent yet, so there is no "
@@ -521,6 +522,72 @@ private slots:
         QVERIFY(window->headline()->textInteractionFlags() & Qt::TextSelectableByMouse);
         QVERIFY(window->headline()->wordWrap());
         QCOMPARE(home.history(), std::optional<std::string>(history.toStdString()));
+    }
+
+    // Too few tasks for a median are still drawn, and the headline says so: it never says
+    // there is nothing above charts that show something, nor the other way round. What a
+    // screen reader hears of the scatter tells the same.
+    void headline_and_charts_agree_data() {
+        QTest::addColumn<QByteArray>("history");
+        QTest::addColumn<int>("tasks");
+        QTest::addColumn<QString>("headline");
+        QTest::addColumn<QString>("scatter_described"); // how its description begins
+
+        const auto row = [](const char* name, const QStringList& summaries, int tasks,
+                            const QString& text, const QString& described) {
+            QTest::newRow(name) << QByteArray::fromStdString(
+                                       history_of({{"2026-12-15", summaries}}))
+                                << tasks << text << described;
+        };
+        row("none comparable", {summary("Deploy", 30, "0.0")}, 0,
+            "No task in the history has both a target and time spent yet, so there is no "
+            "figure.\nCounted apart and left out of the figures: 1 task with no time spent "
+            "(\"Deploy\").",
+            "No task has both a target and time spent yet.");
+        row("one", five_tasks().mid(4), 1,
+            "Only 1 task has a target and time spent so far: with fewer than 5 there is no "
+            "median yet; the charts show it.",
+            "Of 1 task, 1 took longer than its target, 0 took less and 0 took exactly its "
+            "target.");
+        row("four", five_tasks().mid(1), 4,
+            "Only 4 tasks have a target and time spent so far: with fewer than 5 there is no "
+            "median yet; the charts show each of them.",
+            "Of 4 tasks, 3 took longer than their target, 1 took less and 0 took exactly their "
+            "target.");
+        row("five", five_tasks(), 5, five_tasks_headline,
+            "Of 5 tasks, 3 took longer than their target, 2 took less and 0 took exactly their "
+            "target.");
+    }
+
+    void headline_and_charts_agree() {
+        QFETCH(QByteArray, history);
+        QFETCH(int, tasks);
+        QFETCH(QString, headline);
+        QFETCH(QString, scatter_described);
+        TestHome home;
+        home.write_history(history.toStdString());
+        AppUnderTest app(home);
+        EstimatesWindow* window = open_estimates(app);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->headline()->text(), headline);
+        const bool drawn = tasks > 0;
+
+        PeriodChart* periods = window->period_chart();
+        QVERIFY(periods->isVisible());
+        const QImage period_image = periods->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The legend's swatch is always there; bars stand beside it only when drawn.
+        const qsizetype actual_patches =
+            patches_of(period_image, ChartColours(periods->palette()).actual).size();
+        QCOMPARE(actual_patches > 1, drawn);
+
+        ScatterChart* scatter = window->scatter_chart();
+        QVERIFY(scatter->isVisible());
+        const QImage scatter_image =
+            scatter->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(patches_where(scatter_image, tinted).isEmpty(), !drawn);
+        const QString described = scatter->accessibleDescription();
+        QVERIFY2(described.startsWith(scatter_described), qPrintable(described));
     }
 
     // A hand-edited figure no real task has is counted with the unreadable summaries: the
@@ -766,6 +833,61 @@ private slots:
         QCOMPARE(std::size_t(actuals.size()), chart->periods_shown());
         for (const Bar& bar : actuals)
             QVERIFY(bar.right - bar.left + 1 >= narrowest_bar * image.devicePixelRatio());
+    }
+
+    // "Which tasks run over" at the window's least size, as a user shrinks it and as it opens
+    // on a screen too short for all it would show (the offscreen screen, 800 by 800, at one
+    // and a half times the font): three whole rows and every column's heading, with no
+    // scrolling across.
+    void table_keeps_three_rows_and_every_heading_data() {
+        QTest::addColumn<double>("font_scale");
+        QTest::newRow("the least size") << 1.0;
+        QTest::newRow("a small screen") << 1.5;
+    }
+
+    void table_keeps_three_rows_and_every_heading() {
+        QFETCH(double, font_scale);
+        const QFont font = QApplication::font();
+        QFont scaled = font;
+        scaled.setPointSizeF(font.pointSizeF() * font_scale);
+        QApplication::setFont(scaled);
+        const auto restore = qScopeGuard([&font] { QApplication::setFont(font); });
+        OnRecurringNames on;
+        EstimatesWindow* window = on.window;
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->resize(window->minimumSize());
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(window->size(), window->minimumSize());
+        QVERIFY(window->screen()->availableGeometry().contains(window->frameGeometry()));
+
+        QTableView* table = window->recurring_table();
+        QVERIFY(table->isVisible());
+        QCOMPARE(table->model()->rowCount(), 4); // more than fit: a scroll bar beside them
+        const QSize viewport = table->viewport()->size();
+        QVERIFY2(table->rowHeight(0) + table->rowHeight(1) + table->rowHeight(2) <=
+                     viewport.height(),
+                 qPrintable(
+                     QString("rows of %1 in %2").arg(table->rowHeight(0)).arg(viewport.height())));
+        QHeaderView* header = table->horizontalHeader();
+        QVERIFY(header->isVisible());
+        QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        for (int column = 0; column < header->count(); ++column) {
+            const int left = header->sectionViewportPosition(column);
+            QVERIFY2(left >= 0 && left + header->sectionSize(column) <= viewport.width(),
+                     qPrintable(QString("column %1 at %2 + %3 in %4")
+                                    .arg(column)
+                                    .arg(left)
+                                    .arg(header->sectionSize(column))
+                                    .arg(viewport.width())));
+            // As wide as its heading asks: not cut short.
+            QVERIFY(header->sectionSize(column) >= header->sectionSizeHint(column));
+        }
+        // The charts gave up room first, and stay within the window; so do the buttons.
+        for (QWidget* part : {static_cast<QWidget*>(window->period_chart()),
+                              static_cast<QWidget*>(window->scatter_chart()),
+                              static_cast<QWidget*>(window->close_button())})
+            QVERIFY(window->rect().contains(QRect(part->mapTo(window, QPoint()), part->size())));
     }
 
     void each_press_opens_a_new_window_and_escape_closes_only_it() {
