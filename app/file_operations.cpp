@@ -64,6 +64,10 @@ QString copy_line(const CopyMerge& copy, std::size_t queue_capacity) {
         return QStringLiteral("%1: %2; but the copy could not be removed (%3). Everything in it "
                               "is in your files: you can delete it.")
             .arg(name, added.isEmpty() ? QStringLiteral("nothing new") : added, reason);
+    case Outcome::replaced:
+        return QStringLiteral("%1: %2; another file took its name while it was merged, and "
+                              "was left as it is for the next start or wrap-up to merge.")
+            .arg(name, added.isEmpty() ? QStringLiteral("nothing new") : added);
     case Outcome::not_all_fit:
         return QStringLiteral("%1: %2; left as it is, because not all its tasks fit in the queue "
                               "of %3. Make room in the queue, and the next start adds the rest.")
@@ -117,7 +121,7 @@ void ToDoApp::tell(const std::vector<CopyMerge>& copies) {
     const bool any_merged = std::any_of(copies.begin(), copies.end(), [](const CopyMerge& copy) {
         return copy.outcome == CopyMerge::Outcome::merged ||
                copy.outcome == CopyMerge::Outcome::not_removed ||
-               !what_a_copy_added(copy).isEmpty();
+               copy.outcome == CopyMerge::Outcome::replaced || !what_a_copy_added(copy).isEmpty();
     });
     QStringList lines;
     for (const CopyMerge& copy : copies)

@@ -5,8 +5,6 @@
 #include "storage/history.h"
 #include "storage/task_files.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 #include <map>
 #include <set>
@@ -32,21 +30,11 @@ std::set<std::string> every_summary(const DatedSummaries& history) {
 
 // A copy of the history as merged: only dates with lists of texts, which is all the program
 // writes. Anything else could not be carried over whole, and is left to the user.
-Result<DatedSummaries> read_history_copy(const QString& path) {
-    const auto file = read_file(path);
-    if (!file.ok())
-        return Failure{file.error()};
-    auto dated = dated_summaries(file.value().bytes);
+Result<DatedSummaries> history_copy(std::string_view bytes) {
+    auto dated = dated_summaries(bytes);
     if (dated.ok() && dated.value().odd_values > 0)
         return Failure{"it holds something other than lists of summaries under dates"};
     return dated;
-}
-
-Result<SavedState> read_saved_state_copy(const QString& path) {
-    const auto file = read_file(path);
-    if (!file.ok())
-        return Failure{file.error()};
-    return SavedState::read(file.value().bytes);
 }
 
 // What the history file holds now; a missing file holds nothing.
@@ -61,12 +49,9 @@ std::size_t count_of(const std::vector<Task>& tasks, const Task& task) {
     return static_cast<std::size_t>(std::count(tasks.begin(), tasks.end(), task));
 }
 
-CopyMerge untouched(const QString& copy, bool of_history) {
-    CopyMerge entry;
-    entry.path = copy;
-    entry.of_history = of_history;
-    return entry;
-}
+// A copy not merged gets its own name back, unless another file stands there now (a newer
+// copy): it then stays under the private name, which the next merge takes up.
+void give_back(const QString& taken, const QString& own) { (void)rename_if_free(taken, own); }
 
 } // namespace
 
@@ -77,22 +62,65 @@ TaskFiles::Merged TaskFiles::merge_copies(const SavedState& state, std::size_t q
     // Nearly always: nothing read, so that a start or a wrap-up costs no more than before.
     if (history_copies.isEmpty() && saved_state_copies.isEmpty())
         return merged;
+    std::vector<TakenCopy> taken;
+    take_copies(history_copies, true, merged, taken);
+    take_copies(saved_state_copies, false, merged, taken);
     // The history first: a completed summary the other computer filed is then known as filed.
-    merge_history_copies(history_copies, merged);
-    merge_saved_state_copies(saved_state_copies, state, queue_capacity, merged);
-    remove_merged_copies(merged);
+    merge_history_copies(taken, merged);
+    merge_saved_state_copies(taken, state, queue_capacity, merged);
+    remove_merged_copies(taken, merged);
     return merged;
 }
 
-void TaskFiles::merge_history_copies(const QStringList& copies, Merged& merged) {
-    if (copies.isEmpty())
+// Each copy moved to a private name before it is read, so that what is read, merged and then
+// removed is one file: a newer copy renamed to its name meanwhile, or a link put there, is
+// another file and is left alone. One an earlier merge left under a private name is taken up
+// where it is.
+void TaskFiles::take_copies(const QStringList& found, bool of_history, Merged& merged,
+                            std::vector<TakenCopy>& taken) {
+    for (const QString& path : found) {
+        CopyMerge entry;
+        entry.of_history = of_history;
+        entry.path = taken_from(path);
+        QString private_path = path;
+        if (entry.path.isEmpty()) {
+            entry.path = path;
+            const auto aside = take_aside(path);
+            if (aside.ok() && !aside.value())
+                continue; // gone: the sync tool removed it, the other computer having merged it
+            if (!aside.ok()) {
+                entry.outcome = CopyMerge::Outcome::unreadable;
+                entry.reason = aside.error();
+                merged.copies.push_back(std::move(entry));
+                continue;
+            }
+            private_path = *aside.value();
+        }
+        auto content = read_file_itself(private_path);
+        if (content.ok() && !content.value().exists)
+            continue;
+        if (!content.ok()) {
+            entry.outcome = CopyMerge::Outcome::unreadable;
+            entry.reason = content.error();
+            give_back(private_path, entry.path);
+            merged.copies.push_back(std::move(entry));
+            continue;
+        }
+        merged.copies.push_back(std::move(entry));
+        taken.push_back({merged.copies.size() - 1, private_path, std::move(content.value())});
+    }
+}
+
+void TaskFiles::merge_history_copies(const std::vector<TakenCopy>& taken, Merged& merged) {
+    std::vector<const TakenCopy*> copies;
+    for (const TakenCopy& copy : taken)
+        if (merged.copies[copy.entry].of_history)
+            copies.push_back(&copy);
+    if (copies.empty())
         return;
-    const std::size_t first = merged.copies.size();
-    for (const QString& copy : copies)
-        merged.copies.push_back(untouched(copy, true));
     const auto leave_all = [&](const std::string& reason) {
-        for (std::size_t i = first; i < merged.copies.size(); ++i) {
-            CopyMerge& entry = merged.copies[i];
+        for (const TakenCopy* copy : copies) {
+            CopyMerge& entry = merged.copies[copy->entry];
             if (entry.outcome == CopyMerge::Outcome::merged) {
                 entry.outcome = CopyMerge::Outcome::not_written;
                 entry.reason = reason;
@@ -111,9 +139,9 @@ void TaskFiles::merge_history_copies(const QStringList& copies, Merged& merged) 
     Counts counts = counts_of(ours.value());
 
     std::size_t added = 0;
-    for (std::size_t i = first; i < merged.copies.size(); ++i) {
-        CopyMerge& entry = merged.copies[i];
-        const auto theirs = read_history_copy(entry.path);
+    for (const TakenCopy* copy : copies) {
+        CopyMerge& entry = merged.copies[copy->entry];
+        const auto theirs = history_copy(copy->content.bytes);
         if (!theirs.ok()) {
             entry.outcome = CopyMerge::Outcome::unreadable;
             entry.reason = theirs.error();
@@ -160,21 +188,23 @@ void TaskFiles::merge_history_copies(const QStringList& copies, Merged& merged) 
         leave_all("the history cannot be written: " + replaced.error());
 }
 
-void TaskFiles::merge_saved_state_copies(const QStringList& copies, const SavedState& state,
-                                         std::size_t queue_capacity, Merged& merged) {
-    if (copies.isEmpty())
+void TaskFiles::merge_saved_state_copies(const std::vector<TakenCopy>& taken,
+                                         const SavedState& state, std::size_t queue_capacity,
+                                         Merged& merged) {
+    std::vector<const TakenCopy*> copies;
+    for (const TakenCopy& copy : taken)
+        if (!merged.copies[copy.entry].of_history)
+            copies.push_back(&copy);
+    if (copies.empty())
         return;
-    const std::size_t first = merged.copies.size();
-    for (const QString& copy : copies)
-        merged.copies.push_back(untouched(copy, false));
     // The history as it is now, the copies of it merged, tells which summaries are filed.
     const auto bytes = history_bytes(history_path_);
     auto dated = bytes.ok() ? dated_summaries(bytes.value())
                             : Result<DatedSummaries>(Failure{bytes.error()});
     if (!dated.ok()) {
-        for (std::size_t i = first; i < merged.copies.size(); ++i) {
-            merged.copies[i].outcome = CopyMerge::Outcome::not_written;
-            merged.copies[i].reason =
+        for (const TakenCopy* copy : copies) {
+            merged.copies[copy->entry].outcome = CopyMerge::Outcome::not_written;
+            merged.copies[copy->entry].reason =
                 "the history, which tells the completed tasks already filed, cannot be read: " +
                 dated.error();
         }
@@ -183,9 +213,9 @@ void TaskFiles::merge_saved_state_copies(const QStringList& copies, const SavedS
     const std::set<std::string> filed = every_summary(dated.value());
 
     SavedState next = state;
-    for (std::size_t i = first; i < merged.copies.size(); ++i) {
-        CopyMerge& entry = merged.copies[i];
-        const auto theirs = read_saved_state_copy(entry.path);
+    for (const TakenCopy* copy : copies) {
+        CopyMerge& entry = merged.copies[copy->entry];
+        const auto theirs = SavedState::read(copy->content.bytes);
         if (!theirs.ok()) {
             entry.outcome = CopyMerge::Outcome::unreadable;
             entry.reason = theirs.error();
@@ -222,8 +252,8 @@ void TaskFiles::merge_saved_state_copies(const QStringList& copies, const SavedS
         return;
     merged.tasks_added.clear();
     merged.completed_added.clear();
-    for (std::size_t i = first; i < merged.copies.size(); ++i) {
-        CopyMerge& entry = merged.copies[i];
+    for (const TakenCopy* copy : copies) {
+        CopyMerge& entry = merged.copies[copy->entry];
         if (entry.tasks_added + entry.completed_added == 0)
             continue;
         entry.outcome = CopyMerge::Outcome::not_written;
@@ -232,9 +262,10 @@ void TaskFiles::merge_saved_state_copies(const QStringList& copies, const SavedS
     }
 }
 
-// A copy goes only when the files, as read back from the disk now, hold everything it holds
-// now: what a merge wrote, or what an earlier merge cut short by a crash wrote.
-void TaskFiles::remove_merged_copies(Merged& merged) {
+// A copy goes only when the files, as read back from the disk now, hold everything it held
+// as read: what a merge wrote, or what an earlier merge cut short by a crash wrote. Only the
+// file read goes; anything else gets its own name back.
+void TaskFiles::remove_merged_copies(const std::vector<TakenCopy>& taken, Merged& merged) {
     const auto bytes = history_bytes(history_path_);
     const auto history = bytes.ok() ? dated_summaries(bytes.value())
                                     : Result<DatedSummaries>(Failure{bytes.error()});
@@ -242,13 +273,15 @@ void TaskFiles::remove_merged_copies(Merged& merged) {
     const auto saved = !saved_file.ok()            ? Result<SavedState>(Failure{saved_file.error()})
                        : saved_file.value().exists ? SavedState::read(saved_file.value().bytes)
                                                    : Result<SavedState>(SavedState{});
-    for (CopyMerge& entry : merged.copies) {
-        // Gone already: the sync tool removed it, the other computer having merged it.
-        if (entry.outcome != CopyMerge::Outcome::merged || !QFileInfo::exists(entry.path))
+    for (const TakenCopy& copy : taken) {
+        CopyMerge& entry = merged.copies[copy.entry];
+        if (entry.outcome != CopyMerge::Outcome::merged) {
+            give_back(copy.path, entry.path);
             continue;
+        }
         bool held = false;
         if (entry.of_history) {
-            const auto theirs = read_history_copy(entry.path);
+            const auto theirs = history_copy(copy.content.bytes);
             held = history.ok() && theirs.ok();
             if (held) {
                 const Counts ours = counts_of(history.value());
@@ -260,7 +293,7 @@ void TaskFiles::remove_merged_copies(Merged& merged) {
                 }
             }
         } else {
-            const auto theirs = read_saved_state_copy(entry.path);
+            const auto theirs = SavedState::read(copy.content.bytes);
             held = history.ok() && saved.ok() && theirs.ok();
             if (held) {
                 const std::set<std::string> filed = every_summary(history.value());
@@ -278,11 +311,18 @@ void TaskFiles::remove_merged_copies(Merged& merged) {
         if (!held) {
             entry.outcome = CopyMerge::Outcome::not_written;
             entry.reason = "the files do not hold all of it";
+            give_back(copy.path, entry.path);
             continue;
         }
-        if (auto removed = remove_file(entry.path); !removed.ok()) {
+        const auto removed = remove_if_unchanged(copy.path, copy.content.identity);
+        if (removed.ok() && removed.value())
+            continue;
+        if (removed.ok())
+            entry.outcome = CopyMerge::Outcome::replaced;
+        else {
             entry.outcome = CopyMerge::Outcome::not_removed;
             entry.reason = removed.error();
         }
+        give_back(copy.path, entry.path);
     }
 }
