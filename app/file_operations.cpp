@@ -126,7 +126,7 @@ void ToDoApp::tell(const std::vector<CopyMerge>& copies) {
     QStringList lines;
     for (const CopyMerge& copy : copies)
         lines << copy_line(copy, max_tasks);
-    const QString text =
+    QString text =
         (any_merged ? QStringLiteral("Your files were changed on two computers between two syncs, "
                                      "and the sync tool kept the other version in a copy beside "
                                      "them. KELVOTH merged the copies into %1 and %2:")
@@ -135,6 +135,11 @@ void ToDoApp::tell(const std::vector<CopyMerge>& copies) {
                                      "them. KELVOTH could not merge it into %1 and %2:"))
             .arg(historical_file_name, file_name) +
         QStringLiteral("\n\n") + lines.join(QStringLiteral("\n"));
+    if (std::any_of(copies.begin(), copies.end(),
+                    [](const CopyMerge& copy) { return copy.may_repeat; }))
+        text += QStringLiteral("\n\nKELVOTH cannot tell which tasks were already done or filed "
+                               "on either computer, so some tasks or completed summaries may "
+                               "now stand twice.");
     if (any_merged)
         report(MessageKind::Information, QStringLiteral("Copies Merged"), text);
     else

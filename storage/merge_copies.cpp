@@ -5,9 +5,10 @@
 #include "storage/history.h"
 #include "storage/task_files.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <map>
-#include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -21,11 +22,38 @@ Counts counts_of(const DatedSummaries& history) {
     return counts;
 }
 
-std::set<std::string> every_summary(const DatedSummaries& history) {
-    std::set<std::string> all;
-    for (const auto& dated : history.dates)
-        all.insert(dated.second.begin(), dated.second.end());
-    return all;
+struct TaskHash {
+    std::size_t operator()(const Task& task) const {
+        const std::size_t to_do = std::hash<std::string>()(task.to_do);
+        const std::size_t description = std::hash<std::string>()(task.description);
+        const std::size_t minutes = std::hash<std::int64_t>()(task.target_time);
+        return (to_do * 31 + description) * 31 + minutes;
+    }
+};
+
+// How many times each item stands in a list: the saved state's lists are multisets, as the
+// same task or summary text may well stand twice.
+template <typename T, typename Hash = std::hash<T>>
+using Tally = std::unordered_map<T, std::size_t, Hash>;
+
+template <typename T, typename Hash = std::hash<T>>
+Tally<T, Hash> tally(const std::vector<T>& items) {
+    Tally<T, Hash> counts;
+    for (const T& item : items)
+        ++counts[item];
+    return counts;
+}
+
+// Whether `ours` holds each item of `theirs` at least as many times.
+template <typename T, typename Hash = std::hash<T>>
+bool holds_all(const std::vector<T>& ours, const std::vector<T>& theirs) {
+    const Tally<T, Hash> have = tally<T, Hash>(ours);
+    for (const auto& [item, count] : tally<T, Hash>(theirs)) {
+        const auto at = have.find(item);
+        if (at == have.end() || at->second < count)
+            return false;
+    }
+    return true;
 }
 
 // A copy of the history as merged: only dates with lists of texts, which is all the program
@@ -45,10 +73,6 @@ Result<std::string> history_bytes(const QString& path) {
     return file.value().exists ? std::move(file.value().bytes) : std::string("{}");
 }
 
-std::size_t count_of(const std::vector<Task>& tasks, const Task& task) {
-    return static_cast<std::size_t>(std::count(tasks.begin(), tasks.end(), task));
-}
-
 // A copy not merged gets its own name back, unless another file stands there now (a newer
 // copy): it then stays under the private name, which the next merge takes up.
 void give_back(const QString& taken, const QString& own) { (void)rename_if_free(taken, own); }
@@ -65,7 +89,6 @@ TaskFiles::Merged TaskFiles::merge_copies(const SavedState& state, std::size_t q
     std::vector<TakenCopy> taken;
     take_copies(history_copies, true, merged, taken);
     take_copies(saved_state_copies, false, merged, taken);
-    // The history first: a completed summary the other computer filed is then known as filed.
     merge_history_copies(taken, merged);
     merge_saved_state_copies(taken, state, queue_capacity, merged);
     remove_merged_copies(taken, merged);
@@ -197,22 +220,12 @@ void TaskFiles::merge_saved_state_copies(const std::vector<TakenCopy>& taken,
             copies.push_back(&copy);
     if (copies.empty())
         return;
-    // The history as it is now, the copies of it merged, tells which summaries are filed.
-    const auto bytes = history_bytes(history_path_);
-    auto dated = bytes.ok() ? dated_summaries(bytes.value())
-                            : Result<DatedSummaries>(Failure{bytes.error()});
-    if (!dated.ok()) {
-        for (const TakenCopy* copy : copies) {
-            merged.copies[copy->entry].outcome = CopyMerge::Outcome::not_written;
-            merged.copies[copy->entry].reason =
-                "the history, which tells the completed tasks already filed, cannot be read: " +
-                dated.error();
-        }
-        return;
-    }
-    const std::set<std::string> filed = every_summary(dated.value());
-
+    // Without the version both computers last shared, nothing tells a task done or a summary
+    // filed from one that stands twice on purpose: each list takes every item as many times as
+    // the file that holds it most, and a summary whose text is in the history is kept as well.
     SavedState next = state;
+    Tally<Task, TaskHash> queued = tally<Task, TaskHash>(next.to_do_list);
+    Tally<std::string> completed = tally(next.completed_tasks);
     for (const TakenCopy* copy : copies) {
         CopyMerge& entry = merged.copies[copy->entry];
         const auto theirs = SavedState::read(copy->content.bytes);
@@ -221,28 +234,29 @@ void TaskFiles::merge_saved_state_copies(const std::vector<TakenCopy>& taken,
             entry.reason = theirs.error();
             continue;
         }
-        std::vector<Task> seen;
+        Tally<Task, TaskHash> seen;
         for (const Task& task : theirs.value().to_do_list) {
-            seen.push_back(task);
-            if (count_of(seen, task) <= count_of(next.to_do_list, task))
+            if (++seen[task] <= queued[task])
                 continue;
             if (next.to_do_list.size() >= queue_capacity) {
                 entry.outcome = CopyMerge::Outcome::not_all_fit;
                 continue;
             }
+            ++queued[task];
             next.to_do_list.push_back(task);
             merged.tasks_added.push_back(task);
             ++entry.tasks_added;
         }
+        Tally<std::string> seen_completed;
         for (const std::string& summary : theirs.value().completed_tasks) {
-            const auto& completed = next.completed_tasks;
-            if (filed.count(summary) ||
-                std::find(completed.begin(), completed.end(), summary) != completed.end())
+            if (++seen_completed[summary] <= completed[summary])
                 continue;
+            ++completed[summary];
             next.completed_tasks.push_back(summary);
             merged.completed_added.push_back(summary);
             ++entry.completed_added;
         }
+        entry.may_repeat = entry.tasks_added + entry.completed_added > 0;
     }
     if (merged.tasks_added.empty() && merged.completed_added.empty())
         return;
@@ -259,6 +273,7 @@ void TaskFiles::merge_saved_state_copies(const std::vector<TakenCopy>& taken,
         entry.outcome = CopyMerge::Outcome::not_written;
         entry.reason = "the saved tasks cannot be written: " + saved.result.error();
         entry.tasks_added = entry.completed_added = 0;
+        entry.may_repeat = false;
     }
 }
 
@@ -294,19 +309,9 @@ void TaskFiles::remove_merged_copies(const std::vector<TakenCopy>& taken, Merged
             }
         } else {
             const auto theirs = SavedState::read(copy.content.bytes);
-            held = history.ok() && saved.ok() && theirs.ok();
-            if (held) {
-                const std::set<std::string> filed = every_summary(history.value());
-                const auto& queue = saved.value().to_do_list;
-                const auto& completed = saved.value().completed_tasks;
-                for (const Task& task : theirs.value().to_do_list)
-                    held =
-                        held && count_of(theirs.value().to_do_list, task) <= count_of(queue, task);
-                for (const std::string& summary : theirs.value().completed_tasks)
-                    held = held &&
-                           (filed.count(summary) || std::find(completed.begin(), completed.end(),
-                                                              summary) != completed.end());
-            }
+            held = saved.ok() && theirs.ok() &&
+                   holds_all<Task, TaskHash>(saved.value().to_do_list, theirs.value().to_do_list) &&
+                   holds_all(saved.value().completed_tasks, theirs.value().completed_tasks);
         }
         if (!held) {
             entry.outcome = CopyMerge::Outcome::not_written;

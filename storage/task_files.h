@@ -52,6 +52,9 @@ struct CopyMerge {
     std::size_t summaries_filed = 0; // added to the history
     std::size_t tasks_added = 0;     // added at the end of the queue
     std::size_t completed_added = 0; // added to the completed list
+    // What it added to the saved state may stand twice now: without the version both computers
+    // last shared, a task done or a summary filed on one is not told from one still to do.
+    bool may_repeat = false;
     std::string reason;
 };
 

@@ -40,6 +40,7 @@ private slots:
         QTest::addColumn<std::string>("state_copy_bytes");   // empty: none
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("may_repeat"); // a copy added to the saved state
         const std::string three = json("{'2026-12-14': ['a', 'b'], '2026-12-16': ['c']}");
         const std::string two_and_one = state_bytes({task("X"), task("Y")}, {"open there"});
         QTest::newRow("both files")
@@ -47,30 +48,35 @@ private slots:
             << QStringList{history_copy + ": 3 summaries added to the history; the copy was "
                                           "removed.",
                            state_copy + ": 2 tasks and 1 completed summary added; the copy was "
-                                        "removed."};
+                                        "removed."}
+            << true;
         QTest::newRow("one of each, singular")
             << std::string() << state_bytes({task("X")}) << "Copies Merged"
-            << QStringList{state_copy + ": 1 task added; the copy was removed."};
+            << QStringList{state_copy + ": 1 task added; the copy was removed."} << true;
         QTest::newRow("nothing new in it")
             << json("{'2026-12-14': ['ours']}") << std::string() << "Copies Merged"
             << QStringList{history_copy +
-                           ": nothing new, it was all here already; the copy was removed."};
+                           ": nothing new, it was all here already; the copy was removed."}
+            << false;
         QTest::newRow("one merged, one unreadable")
             << std::string("not json") << two_and_one << "Copies Merged"
             << QStringList{history_copy + ": left as it is, because it cannot be read (" +
                                not_json + ").",
                            state_copy + ": 2 tasks and 1 completed summary added; the copy was "
-                                        "removed."};
+                                        "removed."}
+            << true;
         QTest::newRow("only an unreadable copy")
             << std::string("not json") << std::string() << "Copy Not Merged"
             << QStringList{history_copy + ": left as it is, because it cannot be read (" +
-                           not_json + ")."};
+                           not_json + ")."}
+            << false;
     }
     void the_box_at_start() {
         QFETCH(std::string, history_copy_bytes);
         QFETCH(std::string, state_copy_bytes);
         QFETCH(QString, title);
         QFETCH(QStringList, lines);
+        QFETCH(bool, may_repeat);
         TestHome home;
         home.write_history(json("{'2026-12-14': ['ours']}"));
         home.write_saved_state(state_bytes({task("Ours")}));
@@ -91,7 +97,11 @@ private slots:
                  "Your files were changed on two computers between two syncs, and the sync tool "
                  "kept the other version in a copy beside them. " +
                      words.arg(home.history_path(), home.saved_state_path()) + "\n\n" +
-                     lines.join("\n"));
+                     lines.join("\n") +
+                     (may_repeat ? "\n\nKELVOTH cannot tell which tasks were already done or "
+                                   "filed on either computer, so some tasks or completed "
+                                   "summaries may now stand twice."
+                                 : ""));
     }
 
     // No copy, no box; and the queue a start shows holds the other computer's tasks.
@@ -111,8 +121,10 @@ private slots:
     }
 
     // A copy that arrives while the window is open is merged before the wrap-up files the day:
-    // the lists show what it added, its completed summary is filed with today's, and its
-    // filed day stays in the history.
+    // the lists show what it added, its completed summaries are filed with today's, and its
+    // filed day stays in the history. The summary it had completed and filed too is filed
+    // again: its text in the history cannot tell it from one completed twice, and the box says
+    // it may stand twice.
     void a_copy_arriving_during_the_day_is_merged_before_the_wrap_up() {
         TestHome home;
         home.write_history(json("{'2026-12-14': ['old']}"));
@@ -126,11 +138,12 @@ private slots:
         app->wrap_up_button->click();
         QVERIFY(expect_one_box(*app.messages));
         QCOMPARE(app.last_box_title(), QString("Copies Merged"));
+        QVERIFY(app.messages->boxes[0].text.endsWith("may now stand twice."));
         QCOMPARE(queue_lines(*app.app), (QStringList{"Ours -  (5 mins)", "Theirs -  (5 mins)"}));
         QCOMPARE(app->completed_listbox->count(), 0); // filed
-        QCOMPARE(
-            home.history(),
-            Bytes(json("{'2026-12-14': ['old'], '2026-12-15': ['filed there', 'open there']}")));
+        QCOMPARE(home.history(),
+                 Bytes(json("{'2026-12-14': ['old'], "
+                            "'2026-12-15': ['filed there', 'filed there', 'open there']}")));
         QCOMPARE(home.saved_state(), Bytes(state_bytes({task("Ours"), task("Theirs")})));
         QVERIFY(!QFileInfo::exists(QDir(home.path()).filePath(history_copy)));
         QVERIFY(!QFileInfo::exists(QDir(home.path()).filePath(state_copy)));

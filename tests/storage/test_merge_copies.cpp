@@ -355,13 +355,18 @@ private slots:
         QTest::newRow("the same name with another target is another task")
             << Tasks{task("A")} << Texts{} << std::string() << state_bytes({Task{"A", "", 9}})
             << Tasks{Task{"A", "", 9}} << Texts{} << true;
-        QTest::newRow("completed: not twice, not what is filed")
+        QTest::newRow("completed: what it lacks, not twice")
             << Tasks{} << Texts{"mine"} << std::string() << state_bytes({}, {"mine", "theirs"})
             << Tasks{} << Texts{"theirs"} << true;
-        QTest::newRow("completed and filed by the other computer: not filed again")
+        // The same text may be filed one day and completed again the next: the text alone
+        // tells nothing, and nothing is dropped on its account.
+        QTest::newRow("completed, its text filed by the other computer: kept")
             << Tasks{} << Texts{} << json("{'2026-12-16': ['filed there']}")
-            << state_bytes({}, {"filed there", "still open"}) << Tasks{} << Texts{"still open"}
-            << true;
+            << state_bytes({}, {"filed there", "still open"}) << Tasks{}
+            << Texts{"filed there", "still open"} << true;
+        QTest::newRow("completed, its text filed here: kept")
+            << Tasks{} << Texts{} << std::string() << state_bytes({}, {"mine filed"}) << Tasks{}
+            << Texts{"mine filed"} << true;
         const Tasks nineteen = [] {
             Tasks tasks;
             for (int i = 0; i < 19; ++i)
@@ -409,6 +414,7 @@ private slots:
         QVERIFY(entry.outcome == (copy_removed ? Outcome::merged : Outcome::not_all_fit));
         QCOMPARE(entry.tasks_added, tasks_added.size());
         QCOMPARE(entry.completed_added, completed_added.size());
+        QCOMPARE(entry.may_repeat, !tasks_added.empty() || !completed_added.empty());
         if (!copy_removed) {
             QCOMPARE(read_bytes(copy_path), Bytes(copy)); // left exactly as it was
             // Once there is room, the next merge adds the rest, and nothing twice.
@@ -421,6 +427,55 @@ private slots:
             QVERIFY(rest.copies.back().outcome == Outcome::merged);
             QVERIFY(!QFileInfo::exists(copy_path));
         }
+    }
+
+    // Each list of the saved state as a multiset: every item as many times as the file that
+    // holds it most, whatever the history holds; what was added may stand twice, and the
+    // outcome says so.
+    void the_completed_list_takes_the_larger_count_data() {
+        QTest::addColumn<std::vector<std::string>>("ours");
+        QTest::addColumn<std::vector<std::string>>("theirs");
+        QTest::addColumn<std::vector<std::string>>("merged");
+        using Texts = std::vector<std::string>;
+        const std::string s = "Standup Target: 15 mins, Actual: 15.0 mins";
+        const std::string m = "Mail Target: 5 mins, Actual: 4.0 mins";
+        QTest::newRow("one filed, one twice, nothing here")
+            << Texts{} << Texts{s, m, m} << Texts{s, m, m};
+        QTest::newRow("once here, twice there") << Texts{m} << Texts{m, m} << Texts{m, m};
+        QTest::newRow("twice here, once there") << Texts{m, s, m} << Texts{m} << Texts{m, s, m};
+        QTest::newRow("each more often on one side")
+            << Texts{s, s, m} << Texts{m, s, m, m} << Texts{s, s, m, m, m};
+    }
+    void the_completed_list_takes_the_larger_count() {
+        QFETCH(std::vector<std::string>, ours);
+        QFETCH(std::vector<std::string>, theirs);
+        QFETCH(std::vector<std::string>, merged);
+        TestHome home;
+        home.write_history(json("{'2026-12-01': ['Standup Target: 15 mins, Actual: 15.0 mins']}"));
+        home.write_saved_state(state_bytes({}, ours));
+        const QString copy_path =
+            QDir(home.path()).filePath("todo_data.sync-conflict-20261218-090000-ABCDEF1.json");
+        write_bytes(copy_path, state_bytes({}, theirs));
+        TaskFiles files = files_at(home);
+        const TaskFiles::Merged outcome = files.merge_copies(files.load().state, capacity);
+        QCOMPARE(saved_at(home.saved_state_path()).completed_tasks, merged);
+        QCOMPARE(home.history(),
+                 Bytes(json("{'2026-12-01': ['Standup Target: 15 mins, Actual: 15.0 mins']}")));
+        QVERIFY(!QFileInfo::exists(copy_path));
+        QCOMPARE(outcome.copies.size(), std::size_t{1});
+        QVERIFY(outcome.copies[0].outcome == Outcome::merged);
+        QCOMPARE(outcome.copies[0].completed_added, merged.size() - ours.size());
+        QCOMPARE(outcome.copies[0].may_repeat, merged.size() > ours.size());
+        // The copy again, as after a crash before it went: nothing more, and it goes.
+        write_bytes(copy_path, state_bytes({}, theirs));
+        const TaskFiles::Merged again =
+            files.merge_copies(saved_at(home.saved_state_path()), capacity);
+        QCOMPARE(again.copies.size(), std::size_t{1});
+        QVERIFY(again.copies[0].outcome == Outcome::merged);
+        QCOMPARE(again.copies[0].completed_added, std::size_t{0});
+        QVERIFY(!again.copies[0].may_repeat);
+        QCOMPARE(saved_at(home.saved_state_path()).completed_tasks, merged);
+        QVERIFY(!QFileInfo::exists(copy_path));
     }
 
     // A merge cut short after the files were written and before the copies were removed: the
