@@ -7,12 +7,13 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace {
 
-using Counts = std::map<std::string, std::map<std::string, std::size_t>>;
+// Under each date, how many times each summary stands there.
+using Counts = std::unordered_map<std::string, std::unordered_map<std::string, std::size_t>>;
 
 Counts counts_of(const DatedSummaries& history) {
     Counts counts;
@@ -170,34 +171,37 @@ void TaskFiles::merge_history_copies(const std::vector<TakenCopy>& taken, Merged
             entry.reason = theirs.error();
             continue;
         }
-        // Tried on a copy of the history, so that a copy that cannot be merged whole changes
-        // nothing.
-        History trial = history.value();
-        Counts trial_counts = counts;
+        // What it holds more often than the history, under each date, filed in one pass, which
+        // changes nothing when the copy cannot be merged whole.
+        History::Dated missing;
         std::size_t filed = 0;
         for (const auto& [date, summaries] : theirs.value().dates) {
-            std::map<std::string, std::size_t> seen;
-            std::vector<std::string> missing;
-            for (const std::string& summary : summaries)
-                if (++seen[summary] > trial_counts[date][summary]) {
-                    missing.push_back(summary);
-                    ++trial_counts[date][summary];
-                }
-            if (missing.empty())
-                continue;
-            if (auto put = trial.file_in_date_order(date, missing); !put.ok()) {
-                entry.outcome = CopyMerge::Outcome::not_written;
-                entry.reason = put.error();
-                break;
+            const auto ours = counts.find(date);
+            std::unordered_map<std::string_view, std::size_t> seen;
+            std::vector<std::string> more;
+            for (const std::string& summary : summaries) {
+                std::size_t there = 0;
+                if (ours != counts.end())
+                    if (const auto at = ours->second.find(summary); at != ours->second.end())
+                        there = at->second;
+                if (++seen[summary] > there)
+                    more.push_back(summary);
             }
-            filed += missing.size();
+            if (more.empty())
+                continue;
+            filed += more.size();
+            missing.emplace_back(date, std::move(more));
         }
-        if (entry.outcome != CopyMerge::Outcome::merged)
+        if (auto put = history.value().file_in_date_order(missing); !put.ok()) {
+            entry.outcome = CopyMerge::Outcome::not_written;
+            entry.reason = put.error();
             continue;
+        }
+        for (const auto& [date, summaries] : missing)
+            for (const std::string& summary : summaries)
+                ++counts[date][summary];
         entry.summaries_filed = filed;
         added += filed;
-        history.value() = std::move(trial);
-        counts = std::move(trial_counts);
     }
     if (added == 0)
         return;
@@ -288,6 +292,7 @@ void TaskFiles::remove_merged_copies(const std::vector<TakenCopy>& taken, Merged
     const auto saved = !saved_file.ok()            ? Result<SavedState>(Failure{saved_file.error()})
                        : saved_file.value().exists ? SavedState::read(saved_file.value().bytes)
                                                    : Result<SavedState>(SavedState{});
+    std::optional<Counts> history_counts; // once, for all the history's copies
     for (const TakenCopy& copy : taken) {
         CopyMerge& entry = merged.copies[copy.entry];
         if (entry.outcome != CopyMerge::Outcome::merged) {
@@ -299,7 +304,9 @@ void TaskFiles::remove_merged_copies(const std::vector<TakenCopy>& taken, Merged
             const auto theirs = history_copy(copy.content.bytes);
             held = history.ok() && theirs.ok();
             if (held) {
-                const Counts ours = counts_of(history.value());
+                if (!history_counts)
+                    history_counts = counts_of(history.value());
+                const Counts& ours = *history_counts;
                 for (const auto& [date, summaries] : counts_of(theirs.value())) {
                     const auto at = ours.find(date);
                     for (const auto& [summary, count] : summaries)

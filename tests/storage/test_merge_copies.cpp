@@ -281,6 +281,13 @@ private slots:
             << Bytes(json("{'2026-12-15': ['x']}"))
             << json("{'2026-12-20': ['w'], '2026-12-10': ['v']}")
             << json("{'2026-12-10': ['v'], '2026-12-15': ['x'], '2026-12-20': ['w']}") << 2;
+        QTest::newRow("new dates between the same two, after the last, and to an old one")
+            << Bytes(json("{'2026-12-10': ['a'], '2026-12-20': ['b']}"))
+            << json("{'2026-12-15': ['y'], '2026-12-12': ['x'], '2026-12-25': ['z'], "
+                    "'2026-12-22': ['w'], '2026-12-10': ['a', 'c']}")
+            << json("{'2026-12-10': ['a', 'c'], '2026-12-12': ['x'], '2026-12-15': ['y'], "
+                    "'2026-12-20': ['b'], '2026-12-22': ['w'], '2026-12-25': ['z']}")
+            << 5;
         QTest::newRow("the history's dates out of order, kept so")
             << Bytes(json("{'2026-12-16': ['y'], '2026-12-13': ['x']}"))
             << json("{'2026-12-14': ['z'], '2026-12-20': ['w']}")
@@ -580,6 +587,9 @@ private slots:
             << int(Outcome::not_written);
         QTest::newRow("the history holds something else under the date")
             << history_copy << json("{'2026-12-15': ['theirs']}")
+            << json("{'2026-12-15': 'a text'}") << false << int(Outcome::not_written);
+        QTest::newRow("... with a new date too: not that date either")
+            << history_copy << json("{'2026-12-14': ['new'], '2026-12-15': ['theirs']}")
             << json("{'2026-12-15': 'a text'}") << false << int(Outcome::not_written);
         QTest::newRow("the saved state cannot be written")
             << state_copy << state_bytes({task("Theirs")}) << good_history << true
