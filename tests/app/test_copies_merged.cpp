@@ -104,6 +104,58 @@ private slots:
                                  : ""));
     }
 
+    // A version kept aside at a save, as the box then said, is merged at the next start, and
+    // called this program's own kept version, not a sync tool's copy; beside a sync tool's
+    // copy, each is called what it is.
+    void a_version_kept_at_a_save_is_merged_at_the_next_start_data() {
+        QTest::addColumn<bool>("with_a_sync_copy");
+        QTest::newRow("on its own") << false;
+        QTest::newRow("beside a sync tool's copy") << true;
+    }
+    void a_version_kept_at_a_save_is_merged_at_the_next_start() {
+        QFETCH(bool, with_a_sync_copy);
+        TestHome home;
+        home.write_saved_state(state_bytes({task("Ours")}));
+        {
+            AppUnderTest app(home);
+            home.write_saved_state(state_bytes({task("Ours")}, {"done elsewhere"}));
+            app.add("Mail", "", "5");
+            QVERIFY(expect_one_box(*app.messages));
+            QCOMPARE(app.last_box_title(), QString("Saved Tasks Changed Elsewhere"));
+        }
+        const QStringList kept =
+            QDir(home.path()).entryList({"todo_data.json.changed-elsewhere-*"});
+        QCOMPARE(kept.size(), 1);
+        if (with_a_sync_copy)
+            write_bytes(QDir(home.path()).filePath(history_copy), json("{'2026-12-14': ['a']}"));
+
+        AppUnderTest app(home);
+        QVERIFY(expect_one_box(*app.messages));
+        QCOMPARE(app.last_box_title(), QString("Copies Merged"));
+        const QString own = home.saved_state_path() +
+                            " was changed outside KELVOTH, and KELVOTH kept that version beside "
+                            "it. ";
+        const QString sync = "Your files were changed on two computers between two syncs, and "
+                             "the sync tool kept the other version in a copy beside them. ";
+        const QString kept_line = kept[0] + ": 1 completed summary added; the copy was removed.";
+        const QString history_line = history_copy + ": 1 summary added to the history; the copy "
+                                                    "was removed.";
+        QCOMPARE(app.messages->boxes[0].text,
+                 (with_a_sync_copy ? sync + own +
+                                         "KELVOTH merged the copies and its own kept "
+                                         "versions into %1 and %2:\n\n" +
+                                         history_line + "\n" + kept_line
+                                   : own +
+                                         "KELVOTH merged its own kept versions into %1 and "
+                                         "%2:\n\n" +
+                                         kept_line)
+                         .arg(home.history_path(), home.saved_state_path()) +
+                     "\n\nKELVOTH cannot tell which tasks were already done or filed on either "
+                     "computer, so some tasks or completed summaries may now stand twice.");
+        QCOMPARE(app->completed_tasks, std::vector<std::string>{"done elsewhere"});
+        QVERIFY(QDir(home.path()).entryList({"todo_data.json.changed-elsewhere-*"}).isEmpty());
+    }
+
     // No copy, no box; and the queue a start shows holds the other computer's tasks.
     void the_window_shows_the_merged_day() {
         TestHome home;
