@@ -134,10 +134,18 @@ Result<void> History::file_in_date_order(const Dated& dated) {
         at[members_[i].date] = i;
     std::vector<std::pair<std::size_t, std::string>> added; // to members there
     std::vector<Member> new_dates;
+    std::unordered_map<std::string_view, std::size_t> new_at; // a new date named twice is one
     for (const auto& [date, summaries] : dated) {
         const auto there = at.find(date);
         if (there == at.end()) {
-            new_dates.push_back({date, "[" + written_texts(summaries) + "]"});
+            const auto [pending, first] = new_at.try_emplace(date, new_dates.size());
+            if (first)
+                new_dates.push_back({date, "[]"});
+            if (!summaries.empty()) {
+                std::string& value = new_dates[pending->second].value;
+                value.insert(value.size() - 1,
+                             (value.size() == 2 ? "" : ", ") + written_texts(summaries));
+            }
             continue;
         }
         const std::string& value = members_[there->second].value;
@@ -154,8 +162,8 @@ Result<void> History::file_in_date_order(const Dated& dated) {
         return {};
     // Each new date goes before the first member later than it. Taken in date order, those
     // places only move on, so one walk along the members finds them all.
-    std::stable_sort(new_dates.begin(), new_dates.end(),
-                     [](const Member& a, const Member& b) { return a.date < b.date; });
+    std::sort(new_dates.begin(), new_dates.end(),
+              [](const Member& a, const Member& b) { return a.date < b.date; });
     std::vector<Member> members;
     members.reserve(members_.size() + new_dates.size());
     auto next = new_dates.begin();
