@@ -714,6 +714,11 @@ private slots:
             QVERIFY2(QFileInfo(copy_path).isSymLink(), qPrintable(at));
             QCOMPARE(QFileInfo(copy_path).symLinkTarget(), home.history_path());
             QCOMPARE(merged.copies.size(), std::size_t{1});
+            // Found in its place before it was read, or before it was removed.
+            if (at_private_name)
+                QVERIFY2(merged.copies[0].outcome == Outcome::unreadable ||
+                             merged.copies[0].outcome == Outcome::replaced,
+                         qPrintable(at));
         }
     }
 
