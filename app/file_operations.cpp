@@ -30,6 +30,14 @@ QString counted(std::size_t count, const QString& one, const QString& many) {
     return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? one : many);
 }
 
+// What becomes of a version kept aside because it was changed elsewhere. Putting it back by
+// hand would lose this run's changes, and is never needed: the merge takes it in.
+QString kept_version_merged(const QString& kept) {
+    return QStringLiteral("KELVOTH merges %1 into your tasks at the next start or wrap-up; there "
+                          "is nothing you need to do.")
+        .arg(QFileInfo(kept).fileName());
+}
+
 // "3 summaries added to the history", "2 tasks and 1 completed summary added": what one copy
 // brought in; empty when it brought nothing.
 QString what_a_copy_added(const CopyMerge& copy) {
@@ -64,6 +72,10 @@ QString copy_line(const CopyMerge& copy, std::size_t queue_capacity) {
         return QStringLiteral("%1: %2; but the copy could not be removed (%3). Everything in it "
                               "is in your files: you can delete it.")
             .arg(name, added.isEmpty() ? QStringLiteral("nothing new") : added, reason);
+    case Outcome::replaced:
+        return QStringLiteral("%1: %2; another file took its name while it was merged, and "
+                              "was left as it is for the next start or wrap-up to merge.")
+            .arg(name, added.isEmpty() ? QStringLiteral("nothing new") : added);
     case Outcome::not_all_fit:
         return QStringLiteral("%1: %2; left as it is, because not all its tasks fit in the queue "
                               "of %3. Make room in the queue, and the next start adds the rest.")
@@ -117,20 +129,39 @@ void ToDoApp::tell(const std::vector<CopyMerge>& copies) {
     const bool any_merged = std::any_of(copies.begin(), copies.end(), [](const CopyMerge& copy) {
         return copy.outcome == CopyMerge::Outcome::merged ||
                copy.outcome == CopyMerge::Outcome::not_removed ||
-               !what_a_copy_added(copy).isEmpty();
+               copy.outcome == CopyMerge::Outcome::replaced || !what_a_copy_added(copy).isEmpty();
     });
     QStringList lines;
     for (const CopyMerge& copy : copies)
         lines << copy_line(copy, max_tasks);
-    const QString text =
-        (any_merged ? QStringLiteral("Your files were changed on two computers between two syncs, "
-                                     "and the sync tool kept the other version in a copy beside "
-                                     "them. KELVOTH merged the copies into %1 and %2:")
-                    : QStringLiteral("Your files were changed on two computers between two syncs, "
-                                     "and the sync tool kept the other version in a copy beside "
-                                     "them. KELVOTH could not merge it into %1 and %2:"))
-            .arg(historical_file_name, file_name) +
-        QStringLiteral("\n\n") + lines.join(QStringLiteral("\n"));
+    // A version this program kept aside at a save is its own, not a sync tool's copy.
+    const auto own = [](const CopyMerge& copy) {
+        return QFileInfo(copy.path).fileName().contains(QLatin1String(".changed-elsewhere-"));
+    };
+    const bool any_own = std::any_of(copies.begin(), copies.end(), own);
+    const bool all_own = std::all_of(copies.begin(), copies.end(), own);
+    QString text;
+    if (!all_own)
+        text += QStringLiteral("Your files were changed on two computers between two syncs, and "
+                               "the sync tool kept the other version in a copy beside them. ");
+    if (any_own)
+        text += QStringLiteral("%1 was changed outside KELVOTH, and KELVOTH kept that version "
+                               "beside it. ")
+                    .arg(file_name);
+    const QString merged_what = all_own   ? QStringLiteral("its own kept versions")
+                                : any_own ? QStringLiteral("the copies and its own kept versions")
+                                          : QStringLiteral("the copies");
+    text += (any_merged ? QStringLiteral("KELVOTH merged %1 into %2 and %3:").arg(merged_what)
+                        : QStringLiteral("KELVOTH could not merge %1 into %2 and %3:")
+                              .arg(all_own ? QStringLiteral("its own kept version")
+                                           : QStringLiteral("it")))
+                .arg(historical_file_name, file_name) +
+            QStringLiteral("\n\n") + lines.join(QStringLiteral("\n"));
+    if (std::any_of(copies.begin(), copies.end(),
+                    [](const CopyMerge& copy) { return copy.may_repeat; }))
+        text += QStringLiteral("\n\nKELVOTH cannot tell which tasks were already done or filed "
+                               "on either computer, so some tasks or completed summaries may "
+                               "now stand twice.");
     if (any_merged)
         report(MessageKind::Information, QStringLiteral("Copies Merged"), text);
     else
@@ -275,10 +306,9 @@ void ToDoApp::tell(const FileNotice& notice) {
         return warn(QStringLiteral("Saved Tasks Changed Elsewhere"),
                     QStringLiteral("%1 was changed outside KELVOTH after the last wrap-up was "
                                    "cut short. That version was kept as %2, and the tasks the "
-                                   "wrap-up left were saved in its place, so that nothing is "
-                                   "filed twice.\n\nTo use the other version instead, close "
-                                   "KELVOTH and rename %2 to %3.")
-                        .arg(file_name, notice.path, kept_from(notice.path)));
+                                   "wrap-up left were saved in its place.\n\n")
+                            .arg(file_name, notice.path) +
+                        kept_version_merged(notice.path));
     case Kind::recovery_kept_unreadable:
         return warn(QStringLiteral("Saved Tasks Unreadable"),
                     QStringLiteral("%1 could not be read after the last wrap-up was cut short. "
@@ -301,9 +331,9 @@ void ToDoApp::tell(const FileNotice& notice) {
         return warn(QStringLiteral("Saved Tasks Changed Elsewhere"),
                     QStringLiteral("%1 was changed outside KELVOTH since KELVOTH last read or "
                                    "saved it. That version was kept as %2, and your tasks here "
-                                   "were saved as usual.\n\nTo use the other version instead, "
-                                   "close KELVOTH and rename %2 to %3.")
-                        .arg(file_name, notice.path, kept_from(notice.path)));
+                                   "were saved as usual.\n\n")
+                            .arg(file_name, notice.path) +
+                        kept_version_merged(notice.path));
     case Kind::changed_elsewhere_not_kept:
         return report_error(QStringLiteral("Saved Tasks Changed Elsewhere"),
                             QStringLiteral("%1 was changed outside KELVOTH since KELVOTH last "

@@ -41,14 +41,19 @@ QStringList conflict_copies_of(const QString& path) {
         return {};
     const QFileInfo real(file.value());
     const QDir folder = real.dir();
-    QStringList copies;
+    QStringList copies, taken;
     for (const QString& name :
          folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        const QString own = taken_from(name);
+        if (!own.isEmpty() && is_conflict_copy_name(own, real.fileName())) {
+            taken << folder.filePath(name);
+            continue;
+        }
         if (!is_conflict_copy_name(name, real.fileName()))
             continue;
         const QFileInfo copy(folder.filePath(name));
         if (copy.isFile() && !copy.isSymLink())
             copies << copy.filePath();
     }
-    return copies;
+    return copies + taken;
 }

@@ -17,5 +17,7 @@
 bool is_conflict_copy_name(const QString& name, const QString& file_name);
 
 // The copies of the file at `path` (behind links: in the folder of the file a link leads to),
-// by full path in name order. Only regular files count: a link is never a copy.
+// by full path in name order. Only regular files count: a link is never a copy. Then any copy
+// a merge cut short left under this program's private name (see take_aside in file_io.h),
+// whatever stands there: only this program puts anything there.
 QStringList conflict_copies_of(const QString& path);

@@ -1,6 +1,7 @@
 #include "storage/file_io.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -54,11 +55,14 @@ std::string too_large() {
 
 // Opens a data file for reading without ever waiting (a named pipe would block an ordinary
 // open until a writer comes): the open file, -1 when nothing is there, or the reason.
-Result<int> open_for_reading(const QString& path, struct stat& status) {
-    const int fd = ::open(native(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+Result<int> open_for_reading(const QString& path, struct stat& status, bool follow_links = true) {
+    const int fd = ::open(native(path).c_str(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW));
     if (fd < 0) {
         if (errno == ENOENT)
             return -1;
+        if (errno == ELOOP && !follow_links)
+            return Failure{"it is a symbolic link, not a regular file"};
         return Failure{"it cannot be opened (" + system_reason() + ")"};
     }
     if (::fstat(fd, &status) != 0) {
@@ -164,9 +168,11 @@ Result<FileIdentity> identify_file(const QString& path) {
     return Failure{"it cannot be looked at (" + system_reason() + ")"};
 }
 
-Result<FileContent> read_file(const QString& path) {
+namespace {
+
+Result<FileContent> read_whole(const QString& path, bool follow_links) {
     struct stat status{};
-    auto opened = open_for_reading(path, status);
+    auto opened = open_for_reading(path, status, follow_links);
     if (!opened.ok())
         return Failure{opened.error()};
     const int fd = opened.value();
@@ -197,6 +203,12 @@ Result<FileContent> read_file(const QString& path) {
     content.bytes.resize(filled);
     return content;
 }
+
+} // namespace
+
+Result<FileContent> read_file(const QString& path) { return read_whole(path, true); }
+
+Result<FileContent> read_file_itself(const QString& path) { return read_whole(path, false); }
 
 Result<std::unique_ptr<FileStream>> FileStream::open(const QString& path) {
     struct stat status{};
@@ -456,3 +468,73 @@ Result<QString> keep_aside(const Displaced& displaced, const QString& path, cons
 }
 
 void drop(const Displaced& displaced) { ::unlink(native(displaced.path).c_str()); }
+
+namespace {
+
+const char taken_label[] = ".kelvoth-merging";
+
+// renameat2 without replacing, or the same by other means where the file system cannot: true,
+// or false with errno set (EEXIST: something stands at `to`).
+bool rename_no_replace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST || !unsupported(errno))
+        return false;
+    return renamed_without_replacing(from, to);
+}
+
+} // namespace
+
+Result<std::optional<QString>> take_aside(const QString& path) {
+    const std::string from = native(path);
+    const std::string base = folder_of(from) + "/." + name_of(from) + taken_label;
+    for (int attempt = 1; attempt < 100; ++attempt) {
+        const std::string to = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        if (rename_no_replace(from, to)) {
+            sync_folder(folder_of(to));
+            return std::optional<QString>(QFile::decodeName(QByteArray::fromStdString(to)));
+        }
+        if (errno == ENOENT)
+            return std::optional<QString>();
+        if (errno != EEXIST)
+            return Failure{"it could not be renamed to be merged (" + system_reason() + ")"};
+    }
+    return Failure{"too many copies by its name are being merged already"};
+}
+
+QString taken_from(const QString& taken) {
+    static const QRegularExpression form(
+        QStringLiteral(R"(^(.*/)?\.(.+)\.kelvoth-merging(?:-[1-9][0-9]*)?$)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = form.match(taken);
+    return match.hasMatch() ? match.captured(1) + match.captured(2) : QString();
+}
+
+Result<bool> remove_if_unchanged(const QString& path, const FileIdentity& as_read) {
+    const std::string file = native(path);
+    struct stat status{};
+    if (::lstat(file.c_str(), &status) != 0)
+        return errno == ENOENT
+                   ? Result<bool>(false)
+                   : Result<bool>(Failure{"it cannot be looked at (" + system_reason() + ")"});
+    // A link put in its place is never followed: the same file is a regular one.
+    if (!S_ISREG(status.st_mode) || !identity_of(status).same_file(as_read))
+        return false;
+    if (::unlink(file.c_str()) != 0)
+        return errno == ENOENT
+                   ? Result<bool>(false)
+                   : Result<bool>(Failure{"it cannot be removed (" + system_reason() + ")"});
+    sync_folder(folder_of(file));
+    return true;
+}
+
+Result<bool> rename_if_free(const QString& from, const QString& to) {
+    const std::string target = native(to);
+    if (rename_no_replace(native(from), target)) {
+        sync_folder(folder_of(target));
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    return Failure{"it could not be renamed (" + system_reason() + ")"};
+}

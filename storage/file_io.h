@@ -151,3 +151,27 @@ Result<QString> keep_aside(const Displaced& displaced, const QString& path, cons
 
 // Removes a displaced version that holds nothing to keep.
 void drop(const Displaced& displaced);
+
+// Another program's file (a sync tool's copy) is worked on under a private name of this
+// program's own beside it: ".<name>.kelvoth-merging", or with "-2", "-3" when that is taken.
+// Whatever is put at its own name meanwhile is another file, never touched; a crash leaves it
+// under the private name, which no other program uses, for the next run to take up.
+
+// Renames the file at `path` to its first free private name, never over anything. Gives that
+// name, or nullopt when nothing stands at `path` any more.
+Result<std::optional<QString>> take_aside(const QString& path);
+// The name a file taken aside had: `taken` without the dot and the label; empty when `taken`
+// is no such name.
+QString taken_from(const QString& taken);
+
+// read_file() of what stands at the path itself: a link there is refused, as anything but a
+// regular file is, and never followed.
+Result<FileContent> read_file_itself(const QString& path);
+
+// Removes what stands at the path itself (never what a link leads to) only while it is still
+// the file that was read: the same, not written since. Gives whether it was removed.
+Result<bool> remove_if_unchanged(const QString& path, const FileIdentity& as_read);
+
+// Renames what stands at `from` itself (a link as a link) to `to`, unless something stands
+// there. Gives whether it was renamed.
+Result<bool> rename_if_free(const QString& from, const QString& to);

@@ -4,6 +4,7 @@
 #include "storage/json_writer.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -110,22 +111,70 @@ Result<void> History::file(std::string_view date, const std::vector<std::string>
     return {};
 }
 
-Result<void> History::file_in_date_order(std::string_view date,
-                                         const std::vector<std::string>& summaries) {
-    const bool there = std::any_of(members_.begin(), members_.end(),
-                                   [date](const Member& m) { return m.date == date; });
-    if (there)
-        return file(date, summaries);
-    std::string value = "[";
-    for (const std::string& summary : summaries) {
-        if (value.size() > 1)
-            value += ", ";
-        append_json_string(value, summary);
+namespace {
+
+// ", "-separated texts in the written form.
+std::string written_texts(const std::vector<std::string>& texts) {
+    std::string out;
+    for (const std::string& text : texts) {
+        if (!out.empty())
+            out += ", ";
+        append_json_string(out, text);
     }
-    value += ']';
-    const auto later = std::find_if(members_.begin(), members_.end(),
-                                    [date](const Member& m) { return m.date > date; });
-    members_.insert(later, {std::string(date), std::move(value)});
+    return out;
+}
+
+} // namespace
+
+Result<void> History::file_in_date_order(const Dated& dated) {
+    // The last member of each date, as file() extends.
+    std::unordered_map<std::string_view, std::size_t> at;
+    at.reserve(members_.size());
+    for (std::size_t i = 0; i < members_.size(); ++i)
+        at[members_[i].date] = i;
+    std::vector<std::pair<std::size_t, std::string>> added; // to members there
+    std::vector<Member> new_dates;
+    std::unordered_map<std::string_view, std::size_t> new_at; // a new date named twice is one
+    for (const auto& [date, summaries] : dated) {
+        const auto there = at.find(date);
+        if (there == at.end()) {
+            const auto [pending, first] = new_at.try_emplace(date, new_dates.size());
+            if (first)
+                new_dates.push_back({date, "[]"});
+            if (!summaries.empty()) {
+                std::string& value = new_dates[pending->second].value;
+                value.insert(value.size() - 1,
+                             (value.size() == 2 ? "" : ", ") + written_texts(summaries));
+            }
+            continue;
+        }
+        const std::string& value = members_[there->second].value;
+        if (value.front() != '[')
+            return Failure{not_an_array(date, kind_of_written(value))};
+        if (!summaries.empty())
+            added.emplace_back(there->second, written_texts(summaries));
+    }
+    for (auto& [index, texts] : added) {
+        std::string& value = members_[index].value;
+        value.insert(value.size() - 1, value.size() == 2 ? texts : ", " + texts);
+    }
+    if (new_dates.empty())
+        return {};
+    // Each new date goes before the first member later than it. Taken in date order, those
+    // places only move on, so one walk along the members finds them all.
+    std::sort(new_dates.begin(), new_dates.end(),
+              [](const Member& a, const Member& b) { return a.date < b.date; });
+    std::vector<Member> members;
+    members.reserve(members_.size() + new_dates.size());
+    auto next = new_dates.begin();
+    for (Member& member : members_) {
+        for (; next != new_dates.end() && next->date < member.date; ++next)
+            members.push_back(std::move(*next));
+        members.push_back(std::move(member));
+    }
+    for (; next != new_dates.end(); ++next)
+        members.push_back(std::move(*next));
+    members_ = std::move(members);
     return {};
 }
 
@@ -456,15 +505,10 @@ Result<DatedSummaries> dated_summaries(std::string_view bytes) {
     class Collector final : public HistoryVisitor {
     public:
         void date(std::string_view date) override {
-            const auto there =
-                std::find_if(found.dates.begin(), found.dates.end(),
-                             [date](const auto& dated) { return dated.first == date; });
-            if (there != found.dates.end()) {
-                current_ = static_cast<std::size_t>(there - found.dates.begin());
-                return;
-            }
-            current_ = found.dates.size();
-            found.dates.emplace_back(std::string(date), std::vector<std::string>());
+            const auto [there, added] = index_.try_emplace(std::string(date), found.dates.size());
+            current_ = there->second;
+            if (added)
+                found.dates.emplace_back(std::string(date), std::vector<std::string>());
         }
         void summary(std::string_view summary) override {
             found.dates[current_].second.emplace_back(summary);
@@ -475,6 +519,7 @@ Result<DatedSummaries> dated_summaries(std::string_view bytes) {
 
     private:
         std::size_t current_ = 0;
+        std::unordered_map<std::string, std::size_t> index_; // where each date's list is
     } collector;
     BytesInMemory source(bytes);
     if (auto read = visit_history(source, collector); !read.ok())

@@ -24,10 +24,12 @@ public:
     // Appends the summaries to the date's array, adding the date at the end when new. Fails,
     // changing nothing, when the date holds something other than an array.
     Result<void> file(std::string_view date, const std::vector<std::string>& summaries);
-    // The same, but a date not there is put before the first later date (or at the end), as a
-    // date brought in from another copy of the history belongs among the others.
-    Result<void> file_in_date_order(std::string_view date,
-                                    const std::vector<std::string>& summaries);
+    // The same for many dates at once, in one pass, but a date not there is put before the
+    // first later date (or at the end), as a date brought in from another copy of the history
+    // belongs among the others; new dates that meet there stand in date order. Fails, changing
+    // nothing, when any date holds something other than an array.
+    using Dated = std::vector<std::pair<std::string, std::vector<std::string>>>;
+    Result<void> file_in_date_order(const Dated& dated);
     // How many values the date's array holds (0 for a date not there, or not an array).
     std::size_t entries_under(std::string_view date) const;
 

@@ -5,15 +5,15 @@
 #include "storage/history.h"
 #include "storage/task_files.h"
 
-#include <QFileInfo>
-
-#include <algorithm>
-#include <map>
-#include <set>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <unordered_map>
 
 namespace {
 
-using Counts = std::map<std::string, std::map<std::string, std::size_t>>;
+// Under each date, how many times each summary stands there.
+using Counts = std::unordered_map<std::string, std::unordered_map<std::string, std::size_t>>;
 
 Counts counts_of(const DatedSummaries& history) {
     Counts counts;
@@ -23,30 +23,47 @@ Counts counts_of(const DatedSummaries& history) {
     return counts;
 }
 
-std::set<std::string> every_summary(const DatedSummaries& history) {
-    std::set<std::string> all;
-    for (const auto& dated : history.dates)
-        all.insert(dated.second.begin(), dated.second.end());
-    return all;
+struct TaskHash {
+    std::size_t operator()(const Task& task) const {
+        const std::size_t to_do = std::hash<std::string>()(task.to_do);
+        const std::size_t description = std::hash<std::string>()(task.description);
+        const std::size_t minutes = std::hash<std::int64_t>()(task.target_time);
+        return (to_do * 31 + description) * 31 + minutes;
+    }
+};
+
+// How many times each item stands in a list: the saved state's lists are multisets, as the
+// same task or summary text may well stand twice.
+template <typename T, typename Hash = std::hash<T>>
+using Tally = std::unordered_map<T, std::size_t, Hash>;
+
+template <typename T, typename Hash = std::hash<T>>
+Tally<T, Hash> tally(const std::vector<T>& items) {
+    Tally<T, Hash> counts;
+    for (const T& item : items)
+        ++counts[item];
+    return counts;
+}
+
+// Whether `ours` holds each item of `theirs` at least as many times.
+template <typename T, typename Hash = std::hash<T>>
+bool holds_all(const std::vector<T>& ours, const std::vector<T>& theirs) {
+    const Tally<T, Hash> have = tally<T, Hash>(ours);
+    for (const auto& [item, count] : tally<T, Hash>(theirs)) {
+        const auto at = have.find(item);
+        if (at == have.end() || at->second < count)
+            return false;
+    }
+    return true;
 }
 
 // A copy of the history as merged: only dates with lists of texts, which is all the program
 // writes. Anything else could not be carried over whole, and is left to the user.
-Result<DatedSummaries> read_history_copy(const QString& path) {
-    const auto file = read_file(path);
-    if (!file.ok())
-        return Failure{file.error()};
-    auto dated = dated_summaries(file.value().bytes);
+Result<DatedSummaries> history_copy(std::string_view bytes) {
+    auto dated = dated_summaries(bytes);
     if (dated.ok() && dated.value().odd_values > 0)
         return Failure{"it holds something other than lists of summaries under dates"};
     return dated;
-}
-
-Result<SavedState> read_saved_state_copy(const QString& path) {
-    const auto file = read_file(path);
-    if (!file.ok())
-        return Failure{file.error()};
-    return SavedState::read(file.value().bytes);
 }
 
 // What the history file holds now; a missing file holds nothing.
@@ -57,16 +74,9 @@ Result<std::string> history_bytes(const QString& path) {
     return file.value().exists ? std::move(file.value().bytes) : std::string("{}");
 }
 
-std::size_t count_of(const std::vector<Task>& tasks, const Task& task) {
-    return static_cast<std::size_t>(std::count(tasks.begin(), tasks.end(), task));
-}
-
-CopyMerge untouched(const QString& copy, bool of_history) {
-    CopyMerge entry;
-    entry.path = copy;
-    entry.of_history = of_history;
-    return entry;
-}
+// A copy not merged gets its own name back, unless another file stands there now (a newer
+// copy): it then stays under the private name, which the next merge takes up.
+void give_back(const QString& taken, const QString& own) { (void)rename_if_free(taken, own); }
 
 } // namespace
 
@@ -77,22 +87,64 @@ TaskFiles::Merged TaskFiles::merge_copies(const SavedState& state, std::size_t q
     // Nearly always: nothing read, so that a start or a wrap-up costs no more than before.
     if (history_copies.isEmpty() && saved_state_copies.isEmpty())
         return merged;
-    // The history first: a completed summary the other computer filed is then known as filed.
-    merge_history_copies(history_copies, merged);
-    merge_saved_state_copies(saved_state_copies, state, queue_capacity, merged);
-    remove_merged_copies(merged);
+    std::vector<TakenCopy> taken;
+    take_copies(history_copies, true, merged, taken);
+    take_copies(saved_state_copies, false, merged, taken);
+    merge_history_copies(taken, merged);
+    merge_saved_state_copies(taken, state, queue_capacity, merged);
+    remove_merged_copies(taken, merged);
     return merged;
 }
 
-void TaskFiles::merge_history_copies(const QStringList& copies, Merged& merged) {
-    if (copies.isEmpty())
+// Each copy moved to a private name before it is read, so that what is read, merged and then
+// removed is one file: a newer copy renamed to its name meanwhile, or a link put there, is
+// another file and is left alone. One an earlier merge left under a private name is taken up
+// where it is.
+void TaskFiles::take_copies(const QStringList& found, bool of_history, Merged& merged,
+                            std::vector<TakenCopy>& taken) {
+    for (const QString& path : found) {
+        CopyMerge entry;
+        entry.of_history = of_history;
+        entry.path = taken_from(path);
+        QString private_path = path;
+        if (entry.path.isEmpty()) {
+            entry.path = path;
+            const auto aside = take_aside(path);
+            if (aside.ok() && !aside.value())
+                continue; // gone: the sync tool removed it, the other computer having merged it
+            if (!aside.ok()) {
+                entry.outcome = CopyMerge::Outcome::unreadable;
+                entry.reason = aside.error();
+                merged.copies.push_back(std::move(entry));
+                continue;
+            }
+            private_path = *aside.value();
+        }
+        auto content = read_file_itself(private_path);
+        if (content.ok() && !content.value().exists)
+            continue;
+        if (!content.ok()) {
+            entry.outcome = CopyMerge::Outcome::unreadable;
+            entry.reason = content.error();
+            give_back(private_path, entry.path);
+            merged.copies.push_back(std::move(entry));
+            continue;
+        }
+        merged.copies.push_back(std::move(entry));
+        taken.push_back({merged.copies.size() - 1, private_path, std::move(content.value())});
+    }
+}
+
+void TaskFiles::merge_history_copies(const std::vector<TakenCopy>& taken, Merged& merged) {
+    std::vector<const TakenCopy*> copies;
+    for (const TakenCopy& copy : taken)
+        if (merged.copies[copy.entry].of_history)
+            copies.push_back(&copy);
+    if (copies.empty())
         return;
-    const std::size_t first = merged.copies.size();
-    for (const QString& copy : copies)
-        merged.copies.push_back(untouched(copy, true));
     const auto leave_all = [&](const std::string& reason) {
-        for (std::size_t i = first; i < merged.copies.size(); ++i) {
-            CopyMerge& entry = merged.copies[i];
+        for (const TakenCopy* copy : copies) {
+            CopyMerge& entry = merged.copies[copy->entry];
             if (entry.outcome == CopyMerge::Outcome::merged) {
                 entry.outcome = CopyMerge::Outcome::not_written;
                 entry.reason = reason;
@@ -111,42 +163,45 @@ void TaskFiles::merge_history_copies(const QStringList& copies, Merged& merged) 
     Counts counts = counts_of(ours.value());
 
     std::size_t added = 0;
-    for (std::size_t i = first; i < merged.copies.size(); ++i) {
-        CopyMerge& entry = merged.copies[i];
-        const auto theirs = read_history_copy(entry.path);
+    for (const TakenCopy* copy : copies) {
+        CopyMerge& entry = merged.copies[copy->entry];
+        const auto theirs = history_copy(copy->content.bytes);
         if (!theirs.ok()) {
             entry.outcome = CopyMerge::Outcome::unreadable;
             entry.reason = theirs.error();
             continue;
         }
-        // Tried on a copy of the history, so that a copy that cannot be merged whole changes
-        // nothing.
-        History trial = history.value();
-        Counts trial_counts = counts;
+        // What it holds more often than the history, under each date, filed in one pass, which
+        // changes nothing when the copy cannot be merged whole.
+        History::Dated missing;
         std::size_t filed = 0;
         for (const auto& [date, summaries] : theirs.value().dates) {
-            std::map<std::string, std::size_t> seen;
-            std::vector<std::string> missing;
-            for (const std::string& summary : summaries)
-                if (++seen[summary] > trial_counts[date][summary]) {
-                    missing.push_back(summary);
-                    ++trial_counts[date][summary];
-                }
-            if (missing.empty())
-                continue;
-            if (auto put = trial.file_in_date_order(date, missing); !put.ok()) {
-                entry.outcome = CopyMerge::Outcome::not_written;
-                entry.reason = put.error();
-                break;
+            const auto ours = counts.find(date);
+            std::unordered_map<std::string_view, std::size_t> seen;
+            std::vector<std::string> more;
+            for (const std::string& summary : summaries) {
+                std::size_t there = 0;
+                if (ours != counts.end())
+                    if (const auto at = ours->second.find(summary); at != ours->second.end())
+                        there = at->second;
+                if (++seen[summary] > there)
+                    more.push_back(summary);
             }
-            filed += missing.size();
+            if (more.empty())
+                continue;
+            filed += more.size();
+            missing.emplace_back(date, std::move(more));
         }
-        if (entry.outcome != CopyMerge::Outcome::merged)
+        if (auto put = history.value().file_in_date_order(missing); !put.ok()) {
+            entry.outcome = CopyMerge::Outcome::not_written;
+            entry.reason = put.error();
             continue;
+        }
+        for (const auto& [date, summaries] : missing)
+            for (const std::string& summary : summaries)
+                ++counts[date][summary];
         entry.summaries_filed = filed;
         added += filed;
-        history.value() = std::move(trial);
-        counts = std::move(trial_counts);
     }
     if (added == 0)
         return;
@@ -160,59 +215,52 @@ void TaskFiles::merge_history_copies(const QStringList& copies, Merged& merged) 
         leave_all("the history cannot be written: " + replaced.error());
 }
 
-void TaskFiles::merge_saved_state_copies(const QStringList& copies, const SavedState& state,
-                                         std::size_t queue_capacity, Merged& merged) {
-    if (copies.isEmpty())
+void TaskFiles::merge_saved_state_copies(const std::vector<TakenCopy>& taken,
+                                         const SavedState& state, std::size_t queue_capacity,
+                                         Merged& merged) {
+    std::vector<const TakenCopy*> copies;
+    for (const TakenCopy& copy : taken)
+        if (!merged.copies[copy.entry].of_history)
+            copies.push_back(&copy);
+    if (copies.empty())
         return;
-    const std::size_t first = merged.copies.size();
-    for (const QString& copy : copies)
-        merged.copies.push_back(untouched(copy, false));
-    // The history as it is now, the copies of it merged, tells which summaries are filed.
-    const auto bytes = history_bytes(history_path_);
-    auto dated = bytes.ok() ? dated_summaries(bytes.value())
-                            : Result<DatedSummaries>(Failure{bytes.error()});
-    if (!dated.ok()) {
-        for (std::size_t i = first; i < merged.copies.size(); ++i) {
-            merged.copies[i].outcome = CopyMerge::Outcome::not_written;
-            merged.copies[i].reason =
-                "the history, which tells the completed tasks already filed, cannot be read: " +
-                dated.error();
-        }
-        return;
-    }
-    const std::set<std::string> filed = every_summary(dated.value());
-
+    // Without the version both computers last shared, nothing tells a task done or a summary
+    // filed from one that stands twice on purpose: each list takes every item as many times as
+    // the file that holds it most, and a summary whose text is in the history is kept as well.
     SavedState next = state;
-    for (std::size_t i = first; i < merged.copies.size(); ++i) {
-        CopyMerge& entry = merged.copies[i];
-        const auto theirs = read_saved_state_copy(entry.path);
+    Tally<Task, TaskHash> queued = tally<Task, TaskHash>(next.to_do_list);
+    Tally<std::string> completed = tally(next.completed_tasks);
+    for (const TakenCopy* copy : copies) {
+        CopyMerge& entry = merged.copies[copy->entry];
+        const auto theirs = SavedState::read(copy->content.bytes);
         if (!theirs.ok()) {
             entry.outcome = CopyMerge::Outcome::unreadable;
             entry.reason = theirs.error();
             continue;
         }
-        std::vector<Task> seen;
+        Tally<Task, TaskHash> seen;
         for (const Task& task : theirs.value().to_do_list) {
-            seen.push_back(task);
-            if (count_of(seen, task) <= count_of(next.to_do_list, task))
+            if (++seen[task] <= queued[task])
                 continue;
             if (next.to_do_list.size() >= queue_capacity) {
                 entry.outcome = CopyMerge::Outcome::not_all_fit;
                 continue;
             }
+            ++queued[task];
             next.to_do_list.push_back(task);
             merged.tasks_added.push_back(task);
             ++entry.tasks_added;
         }
+        Tally<std::string> seen_completed;
         for (const std::string& summary : theirs.value().completed_tasks) {
-            const auto& completed = next.completed_tasks;
-            if (filed.count(summary) ||
-                std::find(completed.begin(), completed.end(), summary) != completed.end())
+            if (++seen_completed[summary] <= completed[summary])
                 continue;
+            ++completed[summary];
             next.completed_tasks.push_back(summary);
             merged.completed_added.push_back(summary);
             ++entry.completed_added;
         }
+        entry.may_repeat = entry.tasks_added + entry.completed_added > 0;
     }
     if (merged.tasks_added.empty() && merged.completed_added.empty())
         return;
@@ -222,19 +270,21 @@ void TaskFiles::merge_saved_state_copies(const QStringList& copies, const SavedS
         return;
     merged.tasks_added.clear();
     merged.completed_added.clear();
-    for (std::size_t i = first; i < merged.copies.size(); ++i) {
-        CopyMerge& entry = merged.copies[i];
+    for (const TakenCopy* copy : copies) {
+        CopyMerge& entry = merged.copies[copy->entry];
         if (entry.tasks_added + entry.completed_added == 0)
             continue;
         entry.outcome = CopyMerge::Outcome::not_written;
         entry.reason = "the saved tasks cannot be written: " + saved.result.error();
         entry.tasks_added = entry.completed_added = 0;
+        entry.may_repeat = false;
     }
 }
 
-// A copy goes only when the files, as read back from the disk now, hold everything it holds
-// now: what a merge wrote, or what an earlier merge cut short by a crash wrote.
-void TaskFiles::remove_merged_copies(Merged& merged) {
+// A copy goes only when the files, as read back from the disk now, hold everything it held
+// as read: what a merge wrote, or what an earlier merge cut short by a crash wrote. Only the
+// file read goes; anything else gets its own name back.
+void TaskFiles::remove_merged_copies(const std::vector<TakenCopy>& taken, Merged& merged) {
     const auto bytes = history_bytes(history_path_);
     const auto history = bytes.ok() ? dated_summaries(bytes.value())
                                     : Result<DatedSummaries>(Failure{bytes.error()});
@@ -242,16 +292,21 @@ void TaskFiles::remove_merged_copies(Merged& merged) {
     const auto saved = !saved_file.ok()            ? Result<SavedState>(Failure{saved_file.error()})
                        : saved_file.value().exists ? SavedState::read(saved_file.value().bytes)
                                                    : Result<SavedState>(SavedState{});
-    for (CopyMerge& entry : merged.copies) {
-        // Gone already: the sync tool removed it, the other computer having merged it.
-        if (entry.outcome != CopyMerge::Outcome::merged || !QFileInfo::exists(entry.path))
+    std::optional<Counts> history_counts; // once, for all the history's copies
+    for (const TakenCopy& copy : taken) {
+        CopyMerge& entry = merged.copies[copy.entry];
+        if (entry.outcome != CopyMerge::Outcome::merged) {
+            give_back(copy.path, entry.path);
             continue;
+        }
         bool held = false;
         if (entry.of_history) {
-            const auto theirs = read_history_copy(entry.path);
+            const auto theirs = history_copy(copy.content.bytes);
             held = history.ok() && theirs.ok();
             if (held) {
-                const Counts ours = counts_of(history.value());
+                if (!history_counts)
+                    history_counts = counts_of(history.value());
+                const Counts& ours = *history_counts;
                 for (const auto& [date, summaries] : counts_of(theirs.value())) {
                     const auto at = ours.find(date);
                     for (const auto& [summary, count] : summaries)
@@ -260,29 +315,26 @@ void TaskFiles::remove_merged_copies(Merged& merged) {
                 }
             }
         } else {
-            const auto theirs = read_saved_state_copy(entry.path);
-            held = history.ok() && saved.ok() && theirs.ok();
-            if (held) {
-                const std::set<std::string> filed = every_summary(history.value());
-                const auto& queue = saved.value().to_do_list;
-                const auto& completed = saved.value().completed_tasks;
-                for (const Task& task : theirs.value().to_do_list)
-                    held =
-                        held && count_of(theirs.value().to_do_list, task) <= count_of(queue, task);
-                for (const std::string& summary : theirs.value().completed_tasks)
-                    held = held &&
-                           (filed.count(summary) || std::find(completed.begin(), completed.end(),
-                                                              summary) != completed.end());
-            }
+            const auto theirs = SavedState::read(copy.content.bytes);
+            held = saved.ok() && theirs.ok() &&
+                   holds_all<Task, TaskHash>(saved.value().to_do_list, theirs.value().to_do_list) &&
+                   holds_all(saved.value().completed_tasks, theirs.value().completed_tasks);
         }
         if (!held) {
             entry.outcome = CopyMerge::Outcome::not_written;
             entry.reason = "the files do not hold all of it";
+            give_back(copy.path, entry.path);
             continue;
         }
-        if (auto removed = remove_file(entry.path); !removed.ok()) {
+        const auto removed = remove_if_unchanged(copy.path, copy.content.identity);
+        if (removed.ok() && removed.value())
+            continue;
+        if (removed.ok())
+            entry.outcome = CopyMerge::Outcome::replaced;
+        else {
             entry.outcome = CopyMerge::Outcome::not_removed;
             entry.reason = removed.error();
         }
+        give_back(copy.path, entry.path);
     }
 }

@@ -44,6 +44,7 @@ struct CopyMerge {
         unreadable,  // left as it is: it cannot be read (`reason`)
         not_all_fit, // left as it is: not all its tasks fit in the queue
         not_written, // left as it is: the files could not take what it adds (`reason`)
+        replaced,    // merged as read, but another file took its place meanwhile, left as it is
     };
     QString path;
     bool of_history = false; // else a copy of the saved state
@@ -51,6 +52,9 @@ struct CopyMerge {
     std::size_t summaries_filed = 0; // added to the history
     std::size_t tasks_added = 0;     // added at the end of the queue
     std::size_t completed_added = 0; // added to the completed list
+    // What it added to the saved state may stand twice now: without the version both computers
+    // last shared, a task done or a summary filed on one is not told from one still to do.
+    bool may_repeat = false;
     std::string reason;
 };
 
@@ -112,9 +116,10 @@ public:
 
     // Merges the copies that sync tools left beside either file: the history's into the
     // history, the saved state's into `state` (what this run holds, its queue at most
-    // `queue_capacity` long), which is then saved. A copy is removed once the files, read back,
-    // hold everything in it; anything else is left where it is. Merging a copy again adds
-    // nothing, so a crash at any point is finished by the next merge.
+    // `queue_capacity` long), which is then saved. Each copy is worked on under a private name
+    // (see take_aside), and removed once the files, read back, hold everything in it; anything
+    // else gets its own name back. Merging a copy again adds nothing, so a crash at any point
+    // is finished by the next merge, which takes up copies left under private names too.
     struct Merged {
         std::vector<CopyMerge> copies; // none: there was nothing to merge
         std::vector<Task> tasks_added; // for the end of this run's queue
@@ -124,10 +129,18 @@ public:
     Merged merge_copies(const SavedState& state, std::size_t queue_capacity);
 
 private:
-    void merge_history_copies(const QStringList& copies, Merged& merged);
-    void merge_saved_state_copies(const QStringList& copies, const SavedState& state,
+    // A copy being merged: under the private name it was taken aside to, as read there.
+    struct TakenCopy {
+        std::size_t entry; // in Merged::copies
+        QString path;
+        FileContent content;
+    };
+    static void take_copies(const QStringList& found, bool of_history, Merged& merged,
+                            std::vector<TakenCopy>& taken);
+    void merge_history_copies(const std::vector<TakenCopy>& taken, Merged& merged);
+    void merge_saved_state_copies(const std::vector<TakenCopy>& taken, const SavedState& state,
                                   std::size_t queue_capacity, Merged& merged);
-    void remove_merged_copies(Merged& merged);
+    void remove_merged_copies(const std::vector<TakenCopy>& taken, Merged& merged);
     std::optional<SavedState> finish_interrupted_wrap_up(std::vector<FileNotice>& notices);
     bool history_holds_what_was_filed(const WrapUpRecord& record) const;
     std::optional<SavedState> bring_saved_state_up_to_date(const WrapUpRecord& record,

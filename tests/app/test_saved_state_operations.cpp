@@ -364,7 +364,15 @@ private slots:
         QVERIFY2(files.at(1).startsWith("todo_data.json.changed-elsewhere-"),
                  qPrintable(files.at(1)));
         const QString other_version = home.path() + "/" + files.at(1);
-        QVERIFY(app.messages->boxes.back().text.contains(other_version));
+        // Nothing asked of the user: putting it back by hand would lose the change made here.
+        QCOMPARE(app.messages->boxes.back().text,
+                 home.saved_state_path() +
+                     " was changed outside KELVOTH since KELVOTH last read or saved it. That "
+                     "version was kept as " +
+                     other_version +
+                     ", and your tasks here were saved as usual.\n\nKELVOTH merges " + files.at(1) +
+                     " into your tasks at the next start or wrap-up; there is nothing you need "
+                     "to do.");
         QCOMPARE(read_bytes(other_version), std::optional<std::string>(other));
 
         // Told once: the next save finds the file as this run wrote it.

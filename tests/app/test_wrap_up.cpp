@@ -135,10 +135,15 @@ private slots:
         QCOMPARE(app.messages->boxes.size(), std::size_t{2});
         QCOMPARE(app.messages->boxes[0].title, QString("Saved Tasks Changed Elsewhere"));
         QCOMPARE(app.messages->boxes[1].title, QString("Copies Merged"));
-        QVERIFY2(app.messages->boxes[0].text.contains(".changed-elsewhere-"),
+        QVERIFY2(app.messages->boxes[0].text.contains(".changed-elsewhere-") &&
+                     app.messages->boxes[0].text.endsWith(
+                         "into your tasks at the next start or wrap-up; there is nothing you "
+                         "need to do."),
                  qPrintable(app.messages->boxes[0].text));
         QVERIFY2(app.messages->boxes[1].text.contains(".changed-elsewhere-") &&
-                     app.messages->boxes[1].text.contains(": 1 task added"),
+                     app.messages->boxes[1].text.contains(": 1 task added") &&
+                     app.messages->boxes[1].text.contains("its own kept versions") &&
+                     !app.messages->boxes[1].text.contains("sync tool"),
                  qPrintable(app.messages->boxes[1].text));
         // Its task merged, and nothing of it filed twice: the summary stays out.
         QCOMPARE(home.saved_state(), Bytes(json("{'to_do_list': [{'to_do': 'Other', "

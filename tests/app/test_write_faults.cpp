@@ -434,8 +434,10 @@ private slots:
 
         // Started again with the way clear and a saved state put back by hand as it stood
         // before the wrap-up: not the file the wrap-up left (a folder stood there), so the start
-        // keeps it aside and says so, drops the summary from the saved state, and it stays
-        // filed once, the version kept aside merged without filing it again.
+        // keeps it aside and says so, and drops the summary from the saved state. The version
+        // kept aside is then merged: its summary's text stands in the history, but a text alone
+        // does not tell a summary filed from one completed again, so it comes back, and the box
+        // says it may stand twice.
         QVERIFY(QDir(program->file_name).removeRecursively());
         const auto saved = SavedState{{}, {summary_a}}.write();
         write_bytes(program->file_name, saved); // as before the wrap-up
@@ -443,15 +445,16 @@ private slots:
         QCOMPARE(again.messages->boxes.size(), std::size_t{2});
         QCOMPARE(again.messages->boxes[0].title, QString("Saved Tasks Changed Elsewhere"));
         QCOMPARE(again.messages->boxes[1].title, QString("Copies Merged"));
-        QVERIFY2(again.messages->boxes[1].text.contains("nothing new"),
+        QVERIFY2(again.messages->boxes[1].text.contains("1 completed summary added") &&
+                     again.messages->boxes[1].text.contains("may now stand twice"),
                  qPrintable(again.messages->boxes[1].text));
-        QVERIFY(again->completed_tasks.empty());
+        QCOMPARE(again->completed_tasks, std::vector<std::string>{summary_a});
         const auto saved_at_start = SavedState::read(read_bytes(again->file_name).value_or(""));
         QVERIFY2(saved_at_start.ok(), saved_at_start.error().c_str());
-        QVERIFY(saved_at_start.value().completed_tasks.empty());
+        QCOMPARE(saved_at_start.value().completed_tasks, std::vector<std::string>{summary_a});
         again->wrap_up_button->click();
         const std::string history = read_bytes(again->historical_file_name).value_or("");
-        QCOMPARE(QString::fromStdString(history).count(summary_a), 1);
+        QCOMPARE(QString::fromStdString(history).count(summary_a), 2);
     }
 };
 

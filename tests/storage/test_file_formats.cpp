@@ -381,6 +381,30 @@ private slots:
         QCOMPARE(history.write(), before);
     }
 
+    // Many dates at once, as from another copy of the history: a known date extended where it
+    // stands, each new one before the first later date, a new date named twice filed once;
+    // one date that is no array refuses them all.
+    void files_many_dates_in_date_order() {
+        auto read = History::read(
+            R"({"2026-12-15": ["a"], "2026-12-01": ["old"], "2026-12-20": ["z"], "n": 5})");
+        QVERIFY(read.ok());
+        History history = std::move(read).value();
+        QVERIFY(history
+                    .file_in_date_order({{"2026-12-10", {"x"}},
+                                         {"2026-12-15", {"b"}},
+                                         {"2026-12-10", {"y"}},
+                                         {"2026-12-25", {"w"}},
+                                         {"2026-12-05", {}}})
+                    .ok());
+        const QByteArray filed(R"({"2026-12-05": [], "2026-12-10": ["x", "y"], )"
+                               R"("2026-12-15": ["a", "b"], "2026-12-01": ["old"], )"
+                               R"("2026-12-20": ["z"], "2026-12-25": ["w"], "n": 5})");
+        QCOMPARE(QByteArray::fromStdString(history.write()), filed);
+        const auto refused = history.file_in_date_order({{"2026-12-30", {"q"}}, {"n", {"r"}}});
+        QVERIFY(!refused.ok());
+        QCOMPARE(QByteArray::fromStdString(history.write()), filed);
+    }
+
     // A hand-edited history: whatever stands under other dates, and whatever else today's
     // array holds, goes back out unchanged in the written form; only a today that is not an
     // array stops the filing.

@@ -17,12 +17,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <cstring>
+#include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -37,14 +41,53 @@ bool watching = false;
 QString watched_history, watched_saved_state;
 std::vector<Removal> removals;
 
+// Another program acting at one step of a merge: before the merge's `step`-th rename, read or
+// removal (counted from 1), which the link step routes here too.
+int steps_taken = 0;
+int act_at_step = 0; // 0: never
+std::function<void()> other_program;
+bool taken_aside = false;  // the merge has moved a copy to its private name
+bool at_a_removal = false; // the step is an unlink
+
+void step() {
+    if (act_at_step == 0 || ++steps_taken != act_at_step)
+        return;
+    const std::function<void()> act = std::exchange(other_program, nullptr);
+    if (act)
+        act();
+}
+
 } // namespace
 
 extern "C" {
 int __real_unlink(const char* path);
+int __real_rename(const char* from, const char* to);
+int __real_renameat2(int from_folder, const char* from, int to_folder, const char* to,
+                     unsigned int flags);
+ssize_t __real_read(int fd, void* buffer, size_t count);
 int __wrap_unlink(const char* path) {
+    at_a_removal = true;
+    step();
+    at_a_removal = false;
     if (watching && std::strstr(path, "conflict"))
         removals.push_back({path, read_bytes(watched_history), read_bytes(watched_saved_state)});
     return __real_unlink(path);
+}
+int __wrap_rename(const char* from, const char* to) {
+    step();
+    return __real_rename(from, to);
+}
+int __wrap_renameat2(int from_folder, const char* from, int to_folder, const char* to,
+                     unsigned int flags) {
+    step();
+    const int renamed = __real_renameat2(from_folder, from, to_folder, to, flags);
+    if (renamed == 0 && std::strstr(to, ".kelvoth-merging"))
+        taken_aside = true;
+    return renamed;
+}
+ssize_t __wrap_read(int fd, void* buffer, size_t count) {
+    step();
+    return __real_read(fd, buffer, count);
 }
 }
 
@@ -64,6 +107,22 @@ Task task(const char* to_do) { return Task{to_do, "", 5}; }
 
 std::string state_bytes(std::vector<Task> queue, std::vector<std::string> completed = {}) {
     return SavedState{std::move(queue), std::move(completed)}.write();
+}
+
+// Where a copy stands now: under its own name, or under a private name a merge moved it to.
+QStringList names_of_copy(const QString& folder, const QString& copy) {
+    QStringList names;
+    for (const QString& name : entries(folder))
+        if (name == copy || name.startsWith("." + copy + ".kelvoth-merging"))
+            names << QDir(folder).filePath(name);
+    return names;
+}
+
+// Another program putting `bytes` at `path` as sync tools do: written aside, renamed over it.
+void renamed_over(const QString& path, const std::string& bytes) {
+    write_bytes(path + ".sync-tmp", bytes);
+    QVERIFY(__real_rename(QFile::encodeName(path + ".sync-tmp").constData(),
+                          QFile::encodeName(path).constData()) == 0);
 }
 
 SavedState saved_at(const QString& path) {
@@ -158,6 +217,9 @@ private slots:
         QTest::newRow("changed elsewhere, stamp cut")
             << "todo_data.json.changed-elsewhere-20261215";
         QTest::newRow("a save's old version") << ".task_history.json.kelvoth-old";
+        QTest::newRow("the file's own name, private") << ".task_history.json.kelvoth-merging";
+        QTest::newRow("another file's copy, private")
+            << ".notes.sync-conflict-20261215-184500-ABCDEF1.json.kelvoth-merging";
         QTest::newRow("a link named as a copy")
             << "link:task_history.sync-conflict-20261215-184500-ABCDEF1.json";
     }
@@ -219,6 +281,13 @@ private slots:
             << Bytes(json("{'2026-12-15': ['x']}"))
             << json("{'2026-12-20': ['w'], '2026-12-10': ['v']}")
             << json("{'2026-12-10': ['v'], '2026-12-15': ['x'], '2026-12-20': ['w']}") << 2;
+        QTest::newRow("new dates between the same two, after the last, and to an old one")
+            << Bytes(json("{'2026-12-10': ['a'], '2026-12-20': ['b']}"))
+            << json("{'2026-12-15': ['y'], '2026-12-12': ['x'], '2026-12-25': ['z'], "
+                    "'2026-12-22': ['w'], '2026-12-10': ['a', 'c']}")
+            << json("{'2026-12-10': ['a', 'c'], '2026-12-12': ['x'], '2026-12-15': ['y'], "
+                    "'2026-12-20': ['b'], '2026-12-22': ['w'], '2026-12-25': ['z']}")
+            << 5;
         QTest::newRow("the history's dates out of order, kept so")
             << Bytes(json("{'2026-12-16': ['y'], '2026-12-13': ['x']}"))
             << json("{'2026-12-14': ['z'], '2026-12-20': ['w']}")
@@ -293,13 +362,18 @@ private slots:
         QTest::newRow("the same name with another target is another task")
             << Tasks{task("A")} << Texts{} << std::string() << state_bytes({Task{"A", "", 9}})
             << Tasks{Task{"A", "", 9}} << Texts{} << true;
-        QTest::newRow("completed: not twice, not what is filed")
+        QTest::newRow("completed: what it lacks, not twice")
             << Tasks{} << Texts{"mine"} << std::string() << state_bytes({}, {"mine", "theirs"})
             << Tasks{} << Texts{"theirs"} << true;
-        QTest::newRow("completed and filed by the other computer: not filed again")
+        // The same text may be filed one day and completed again the next: the text alone
+        // tells nothing, and nothing is dropped on its account.
+        QTest::newRow("completed, its text filed by the other computer: kept")
             << Tasks{} << Texts{} << json("{'2026-12-16': ['filed there']}")
-            << state_bytes({}, {"filed there", "still open"}) << Tasks{} << Texts{"still open"}
-            << true;
+            << state_bytes({}, {"filed there", "still open"}) << Tasks{}
+            << Texts{"filed there", "still open"} << true;
+        QTest::newRow("completed, its text filed here: kept")
+            << Tasks{} << Texts{} << std::string() << state_bytes({}, {"mine filed"}) << Tasks{}
+            << Texts{"mine filed"} << true;
         const Tasks nineteen = [] {
             Tasks tasks;
             for (int i = 0; i < 19; ++i)
@@ -347,6 +421,7 @@ private slots:
         QVERIFY(entry.outcome == (copy_removed ? Outcome::merged : Outcome::not_all_fit));
         QCOMPARE(entry.tasks_added, tasks_added.size());
         QCOMPARE(entry.completed_added, completed_added.size());
+        QCOMPARE(entry.may_repeat, !tasks_added.empty() || !completed_added.empty());
         if (!copy_removed) {
             QCOMPARE(read_bytes(copy_path), Bytes(copy)); // left exactly as it was
             // Once there is room, the next merge adds the rest, and nothing twice.
@@ -359,6 +434,55 @@ private slots:
             QVERIFY(rest.copies.back().outcome == Outcome::merged);
             QVERIFY(!QFileInfo::exists(copy_path));
         }
+    }
+
+    // Each list of the saved state as a multiset: every item as many times as the file that
+    // holds it most, whatever the history holds; what was added may stand twice, and the
+    // outcome says so.
+    void the_completed_list_takes_the_larger_count_data() {
+        QTest::addColumn<std::vector<std::string>>("ours");
+        QTest::addColumn<std::vector<std::string>>("theirs");
+        QTest::addColumn<std::vector<std::string>>("merged");
+        using Texts = std::vector<std::string>;
+        const std::string s = "Standup Target: 15 mins, Actual: 15.0 mins";
+        const std::string m = "Mail Target: 5 mins, Actual: 4.0 mins";
+        QTest::newRow("one filed, one twice, nothing here")
+            << Texts{} << Texts{s, m, m} << Texts{s, m, m};
+        QTest::newRow("once here, twice there") << Texts{m} << Texts{m, m} << Texts{m, m};
+        QTest::newRow("twice here, once there") << Texts{m, s, m} << Texts{m} << Texts{m, s, m};
+        QTest::newRow("each more often on one side")
+            << Texts{s, s, m} << Texts{m, s, m, m} << Texts{s, s, m, m, m};
+    }
+    void the_completed_list_takes_the_larger_count() {
+        QFETCH(std::vector<std::string>, ours);
+        QFETCH(std::vector<std::string>, theirs);
+        QFETCH(std::vector<std::string>, merged);
+        TestHome home;
+        home.write_history(json("{'2026-12-01': ['Standup Target: 15 mins, Actual: 15.0 mins']}"));
+        home.write_saved_state(state_bytes({}, ours));
+        const QString copy_path =
+            QDir(home.path()).filePath("todo_data.sync-conflict-20261218-090000-ABCDEF1.json");
+        write_bytes(copy_path, state_bytes({}, theirs));
+        TaskFiles files = files_at(home);
+        const TaskFiles::Merged outcome = files.merge_copies(files.load().state, capacity);
+        QCOMPARE(saved_at(home.saved_state_path()).completed_tasks, merged);
+        QCOMPARE(home.history(),
+                 Bytes(json("{'2026-12-01': ['Standup Target: 15 mins, Actual: 15.0 mins']}")));
+        QVERIFY(!QFileInfo::exists(copy_path));
+        QCOMPARE(outcome.copies.size(), std::size_t{1});
+        QVERIFY(outcome.copies[0].outcome == Outcome::merged);
+        QCOMPARE(outcome.copies[0].completed_added, merged.size() - ours.size());
+        QCOMPARE(outcome.copies[0].may_repeat, merged.size() > ours.size());
+        // The copy again, as after a crash before it went: nothing more, and it goes.
+        write_bytes(copy_path, state_bytes({}, theirs));
+        const TaskFiles::Merged again =
+            files.merge_copies(saved_at(home.saved_state_path()), capacity);
+        QCOMPARE(again.copies.size(), std::size_t{1});
+        QVERIFY(again.copies[0].outcome == Outcome::merged);
+        QCOMPARE(again.copies[0].completed_added, std::size_t{0});
+        QVERIFY(!again.copies[0].may_repeat);
+        QCOMPARE(saved_at(home.saved_state_path()).completed_tasks, merged);
+        QVERIFY(!QFileInfo::exists(copy_path));
     }
 
     // A merge cut short after the files were written and before the copies were removed: the
@@ -464,6 +588,9 @@ private slots:
         QTest::newRow("the history holds something else under the date")
             << history_copy << json("{'2026-12-15': ['theirs']}")
             << json("{'2026-12-15': 'a text'}") << false << int(Outcome::not_written);
+        QTest::newRow("... with a new date too: not that date either")
+            << history_copy << json("{'2026-12-14': ['new'], '2026-12-15': ['theirs']}")
+            << json("{'2026-12-15': 'a text'}") << false << int(Outcome::not_written);
         QTest::newRow("the saved state cannot be written")
             << state_copy << state_bytes({task("Theirs")}) << good_history << true
             << int(Outcome::not_written);
@@ -517,6 +644,198 @@ private slots:
         QCOMPARE(home.history(), Bytes(json("{'2026-12-14': ['ours'], '2026-12-15': ['theirs']}")));
         QVERIFY(QFile::remove(bad));
         QVERIFY(files.merge_copies(files.load().state, capacity).copies.empty());
+    }
+
+    // A copy swapped for a link to the history at each step of the merge, one step a round,
+    // as a confused tool might: the link is never followed, nothing it leads to is read as a
+    // copy or removed, and a link at the copy's name stays there. Under the private name, where
+    // only this program puts anything, the instant between the last look and the removal stays
+    // open (no call removes a file by its descriptor): the link itself may go then, never the
+    // history.
+    void a_copy_swapped_for_a_link_is_left_alone_data() {
+        QTest::addColumn<QString>("copy");
+        QTest::addColumn<std::string>("bytes");
+        QTest::addColumn<bool>("at_private_name");
+        const QString history_copy = "task_history.sync-conflict-20261215-184500-ABCDEF1.json";
+        const QString state_copy = "todo_data.sync-conflict-20261215-184500-ABCDEF1.json";
+        const std::string history_bytes = json("{'2026-12-16': ['theirs']}");
+        const std::string state_bytes_ = state_bytes({task("Theirs")}, {"done there"});
+        QTest::newRow("a copy of the history") << history_copy << history_bytes << false;
+        QTest::newRow("a copy of the saved state") << state_copy << state_bytes_ << false;
+        QTest::newRow("a copy of the history, taken") << history_copy << history_bytes << true;
+        QTest::newRow("a copy of the saved state, taken") << state_copy << state_bytes_ << true;
+    }
+    void a_copy_swapped_for_a_link_is_left_alone() {
+        QFETCH(QString, copy);
+        QFETCH(std::string, bytes);
+        QFETCH(bool, at_private_name);
+        for (int round = 1;; ++round) {
+            TestHome home;
+            home.write_history(json("{'2026-12-15': ['ours']}"));
+            home.write_saved_state(state_bytes({task("Ours")}));
+            const QString copy_path = QDir(home.path()).filePath(copy);
+            write_bytes(copy_path, bytes);
+            TaskFiles files = files_at(home);
+            const SavedState state = files.load().state;
+            bool swapped = false, swapped_at_removal = false;
+            other_program = [&] {
+                swapped_at_removal = at_a_removal;
+                const QStringList names = names_of_copy(home.path(), copy);
+                const QString there = !at_private_name  ? copy_path
+                                      : names.isEmpty() ? QString()
+                                                        : names.back();
+                if (there.isEmpty() || !there.endsWith(at_private_name ? "-merging" : copy))
+                    return;
+                // Put there in one step, over whatever stood there.
+                const QString link = home.path() + "/swap-link";
+                QVERIFY(QFile::link(home.history_path(), link));
+                QVERIFY(__real_rename(QFile::encodeName(link).constData(),
+                                      QFile::encodeName(there).constData()) == 0);
+                swapped = true;
+            };
+            steps_taken = 0;
+            act_at_step = round;
+            const TaskFiles::Merged merged = files.merge_copies(state, capacity);
+            act_at_step = 0;
+            if (other_program) {
+                other_program = nullptr;
+                break; // the merge took fewer steps: every one was tried
+            }
+            const QString at = QStringLiteral("round %1: ").arg(round) +
+                               entries(home.path()).join(QStringLiteral(", "));
+            QVERIFY2(home.history() && home.history()->find("ours") != std::string::npos,
+                     qPrintable(at));
+            if (!swapped)
+                continue;
+            const QStringList names = names_of_copy(home.path(), copy);
+            if (at_private_name && swapped_at_removal && names.isEmpty())
+                continue; // the link itself went, at that one instant
+            QVERIFY2(names == QStringList{copy_path}, qPrintable(at)); // under the copy's name
+            QVERIFY2(QFileInfo(copy_path).isSymLink(), qPrintable(at));
+            QCOMPARE(QFileInfo(copy_path).symLinkTarget(), home.history_path());
+            QCOMPARE(merged.copies.size(), std::size_t{1});
+            // Found in its place before it was read, or before it was removed.
+            if (at_private_name)
+                QVERIFY2(merged.copies[0].outcome == Outcome::unreadable ||
+                             merged.copies[0].outcome == Outcome::replaced,
+                         qPrintable(at));
+        }
+    }
+
+    // Another program renames a newer copy over a copy's name at each step of the merge, one
+    // step a round: the newer copy is never removed or overwritten, only merged or left under
+    // its name; a copy the merge had taken is merged or kept too. The next merge, with room,
+    // then holds both and leaves no copy behind.
+    void a_copy_rewritten_during_the_merge_is_kept_data() {
+        QTest::addColumn<std::size_t>("room");
+        QTest::newRow("room for its tasks") << capacity;
+        QTest::newRow("no room: it is given its name back") << std::size_t{1};
+    }
+    void a_copy_rewritten_during_the_merge_is_kept() {
+        QFETCH(std::size_t, room);
+        const QString copy = "todo_data.sync-conflict-20261215-184500-ABCDEF1.json";
+        for (int round = 1;; ++round) {
+            TestHome home;
+            home.write_history(json("{'2026-12-15': ['ours']}"));
+            home.write_saved_state(state_bytes({task("Ours")}));
+            const QString copy_path = QDir(home.path()).filePath(copy);
+            write_bytes(copy_path, state_bytes({task("Older")}));
+            const std::string newer = state_bytes({task("Newer")});
+            TaskFiles files = files_at(home);
+            const SavedState state = files.load().state;
+            bool older_taken = false;
+            taken_aside = false;
+            other_program = [&] {
+                older_taken = taken_aside;
+                renamed_over(copy_path, newer);
+            };
+            steps_taken = 0;
+            act_at_step = round;
+            (void)files.merge_copies(state, room);
+            act_at_step = 0;
+            if (other_program) {
+                other_program = nullptr;
+                break;
+            }
+            const QString at = QStringLiteral("round %1").arg(round);
+            const SavedState after = saved_at(home.saved_state_path());
+            const auto holds = [](const SavedState& saved, const char* to_do) {
+                return std::count(saved.to_do_list.begin(), saved.to_do_list.end(), task(to_do)) ==
+                       1;
+            };
+            QVERIFY2(holds(after, "Newer") || read_bytes(copy_path) == Bytes(newer),
+                     qPrintable(at));
+            // Nothing the merge took is lost: merged, or still in a copy.
+            bool older_kept = holds(after, "Older");
+            for (const QString& name : names_of_copy(home.path(), copy))
+                older_kept = older_kept || read_bytes(name) == Bytes(state_bytes({task("Older")}));
+            QVERIFY2(!older_taken || older_kept, qPrintable(at));
+
+            const TaskFiles::Merged next = files.merge_copies(after, capacity);
+            for (const CopyMerge& entry : next.copies)
+                QVERIFY2(entry.outcome == Outcome::merged, entry.reason.c_str());
+            const SavedState last = saved_at(home.saved_state_path());
+            QVERIFY2(holds(last, "Newer") && holds(last, "Ours"), qPrintable(at));
+            QVERIFY2(!older_taken || holds(last, "Older"), qPrintable(at));
+            QVERIFY2(names_of_copy(home.path(), copy).isEmpty(), qPrintable(at));
+        }
+    }
+
+    // A merge killed while a copy stood under its private name: the next merge takes it up
+    // there, as the copy it is, beside a newer copy by the same name too; one it cannot merge
+    // gets its own name back, where the user sees it.
+    void a_copy_left_under_its_private_name_is_merged_next_time_data() {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<std::string>("bytes");
+        QTest::addColumn<bool>("newer_beside_it");
+        QTest::addColumn<int>("outcome");
+        const QString copy = "todo_data.sync-conflict-20261215-184500-ABCDEF1.json";
+        QTest::newRow("a copy of the saved state")
+            << "." + copy + ".kelvoth-merging" << state_bytes({task("Theirs")}) << false
+            << int(Outcome::merged);
+        QTest::newRow("a copy of the history, second private name")
+            << ".task_history_conflict-20261215-184500.json.kelvoth-merging-2"
+            << json("{'2026-12-16': ['theirs']}") << false << int(Outcome::merged);
+        QTest::newRow("a newer copy by its name beside it")
+            << "." + copy + ".kelvoth-merging" << state_bytes({task("Theirs")}) << true
+            << int(Outcome::merged);
+        QTest::newRow("unreadable: its own name back")
+            << "." + copy + ".kelvoth-merging" << std::string("not json") << false
+            << int(Outcome::unreadable);
+    }
+    void a_copy_left_under_its_private_name_is_merged_next_time() {
+        QFETCH(QString, left);
+        QFETCH(std::string, bytes);
+        QFETCH(bool, newer_beside_it);
+        QFETCH(int, outcome);
+        TestHome home;
+        home.write_history(json("{'2026-12-15': ['ours']}"));
+        home.write_saved_state(state_bytes({task("Ours")}));
+        write_bytes(QDir(home.path()).filePath(left), bytes);
+        const QString own = QDir(home.path()).filePath(taken_from(left));
+        if (newer_beside_it)
+            write_bytes(own, state_bytes({task("Newer")}));
+        TaskFiles files = files_at(home);
+        const TaskFiles::Merged merged = files.merge_copies(files.load().state, capacity);
+        QCOMPARE(merged.copies.size(), std::size_t(newer_beside_it ? 2 : 1));
+        for (const CopyMerge& entry : merged.copies) {
+            QCOMPARE(entry.path, own); // the user is told of the name they know
+            QCOMPARE(int(entry.outcome), outcome);
+        }
+        QVERIFY(!QFileInfo::exists(QDir(home.path()).filePath(left)));
+        if (outcome != int(Outcome::merged)) {
+            QCOMPARE(read_bytes(own), Bytes(bytes));
+            return;
+        }
+        QVERIFY(!QFileInfo::exists(own));
+        if (left.startsWith(".task_history"))
+            QCOMPARE(home.history(),
+                     Bytes(json("{'2026-12-15': ['ours'], '2026-12-16': ['theirs']}")));
+        else
+            QCOMPARE(home.saved_state(),
+                     Bytes(newer_beside_it
+                               ? state_bytes({task("Ours"), task("Newer"), task("Theirs")})
+                               : state_bytes({task("Ours"), task("Theirs")})));
     }
 
     // Files linked from home into a synced folder: the copies are looked for beside the files
