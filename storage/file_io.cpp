@@ -164,6 +164,33 @@ Result<FileIdentity> identify_file(const QString& path) {
     return Failure{"it cannot be looked at (" + system_reason() + ")"};
 }
 
+namespace {
+
+// Everything an open file holds from its current offset, `expected` bytes or any other number.
+Result<std::string> read_rest(int fd, std::size_t expected) {
+    std::string bytes;
+    // A file may grow while it is read: never more than the limit, whatever fstat said.
+    bytes.resize(std::min(expected, max_data_file_size) + 1);
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled > max_data_file_size)
+                return Failure{too_large()};
+            bytes.resize(std::min(filled * 2, max_data_file_size + 1));
+        }
+        auto got = read_some(fd, bytes.data() + filled, bytes.size() - filled);
+        if (!got.ok())
+            return Failure{got.error()};
+        if (got.value() == 0)
+            break;
+        filled += got.value();
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
+} // namespace
+
 Result<FileContent> read_file(const QString& path) {
     struct stat status{};
     auto opened = open_for_reading(path, status);
@@ -172,30 +199,11 @@ Result<FileContent> read_file(const QString& path) {
     const int fd = opened.value();
     if (fd < 0)
         return FileContent{};
-    FileContent content{true, {}, identity_of(status)};
-    // A file may grow while it is read: never more than the limit, whatever fstat said.
-    content.bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == content.bytes.size()) {
-            if (filled > max_data_file_size) {
-                ::close(fd);
-                return Failure{too_large()};
-            }
-            content.bytes.resize(std::min(filled * 2, max_data_file_size + 1));
-        }
-        auto got = read_some(fd, content.bytes.data() + filled, content.bytes.size() - filled);
-        if (!got.ok()) {
-            ::close(fd);
-            return Failure{got.error()};
-        }
-        if (got.value() == 0)
-            break;
-        filled += got.value();
-    }
+    auto bytes = read_rest(fd, static_cast<std::size_t>(status.st_size));
     ::close(fd);
-    content.bytes.resize(filled);
-    return content;
+    if (!bytes.ok())
+        return Failure{bytes.error()};
+    return FileContent{true, std::move(bytes.value()), identity_of(status)};
 }
 
 Result<std::unique_ptr<FileStream>> FileStream::open(const QString& path) {
@@ -456,3 +464,46 @@ Result<QString> keep_aside(const Displaced& displaced, const QString& path, cons
 }
 
 void drop(const Displaced& displaced) { ::unlink(native(displaced.path).c_str()); }
+
+Result<bool> drop_if_holding(const Displaced& displaced, std::string_view bytes) {
+    const std::string path = native(displaced.path);
+    struct stat status{};
+    auto opened = open_for_reading(displaced.path, status);
+    if (!opened.ok() || opened.value() < 0)
+        return false; // what cannot be read is kept, unseen
+    const int fd = opened.value();
+    auto before = read_rest(fd, static_cast<std::size_t>(status.st_size));
+    if (!before.ok() || before.value() != bytes) {
+        ::close(fd);
+        return false;
+    }
+    // Another program may hold the file open and write into it at any instant: what it wrote
+    // before the name went is read again through the same open file.
+    if (::unlink(path.c_str()) != 0) {
+        ::close(fd);
+        return true; // it stays under its temporary name, which the next save clears
+    }
+    auto after = ::lseek(fd, 0, SEEK_SET) == 0 && ::fstat(fd, &status) == 0
+                     ? read_rest(fd, static_cast<std::size_t>(status.st_size))
+                     : Result<std::string>(Failure{"it cannot be read (" + system_reason() + ")"});
+    ::close(fd);
+    if (after.ok() && after.value() == bytes)
+        return true;
+    if (!after.ok())
+        return Failure{"it was written into as it was removed and then could not be read: " +
+                       after.error()};
+    // Written into meanwhile: given back its name, whole, for the caller to keep.
+    const int again = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             status.st_mode & 07777);
+    if (again < 0)
+        return Failure{"it was written into as it was removed and could not be written again (" +
+                       system_reason() + ")"};
+    auto written = write_all(again, after.value());
+    ::close(again);
+    if (!written.ok()) {
+        ::unlink(path.c_str());
+        return Failure{"it was written into as it was removed and could not be written again (" +
+                       written.error() + ")"};
+    }
+    return false;
+}

@@ -151,3 +151,9 @@ Result<QString> keep_aside(const Displaced& displaced, const QString& path, cons
 
 // Removes a displaced version that holds nothing to keep.
 void drop(const Displaced& displaced);
+
+// Removes a displaced version when it holds `bytes` and nothing else; true when it did. It is
+// read once more through the same open file after its name is gone: a write another program
+// made into it until then is never lost, the file is written again under its name and false
+// given, for the caller to keep it. What cannot be read is not removed.
+Result<bool> drop_if_holding(const Displaced& displaced, std::string_view bytes);

@@ -119,10 +119,12 @@ TaskFiles::Saved TaskFiles::save(const SavedState& state) {
 Result<std::optional<QString>> TaskFiles::keep_if_changed_elsewhere(const Displaced& displaced) {
     // Only touched, or rewritten with the same bytes: nothing to keep. What cannot be read is
     // kept, unseen.
-    const auto file = read_file(displaced.path);
-    if (file.ok() && saved_state_identity_.exists && file.value().bytes == saved_state_bytes_) {
-        drop(displaced);
-        return std::optional<QString>();
+    if (saved_state_identity_.exists) {
+        auto dropped = drop_if_holding(displaced, saved_state_bytes_);
+        if (!dropped.ok())
+            return Failure{dropped.error()};
+        if (dropped.value())
+            return std::optional<QString>();
     }
     auto kept =
         keep_aside(displaced, saved_state_path_, QStringLiteral("changed-elsewhere"), stamp_());
