@@ -300,17 +300,18 @@ void ToDoApp::tell(const FileNotice& notice) {
     case Kind::changed_elsewhere_kept:
         return warn(QStringLiteral("Saved Tasks Changed Elsewhere"),
                     QStringLiteral("%1 was changed outside KELVOTH since KELVOTH last read or "
-                                   "saved it. That version was kept as %2, and your tasks here "
-                                   "were saved as usual.\n\nTo use the other version instead, "
+                                   "saved it. That version was kept as %2, and %1 holds your "
+                                   "tasks as KELVOTH saved them.\n\nTo use the other version "
+                                   "instead, "
                                    "close KELVOTH and rename %2 to %3.")
                         .arg(file_name, notice.path, kept_from(notice.path)));
     case Kind::changed_elsewhere_not_kept:
         return report_error(QStringLiteral("Saved Tasks Changed Elsewhere"),
                             QStringLiteral("%1 was changed outside KELVOTH since KELVOTH last "
                                            "read or saved it, and that version could not be "
-                                           "kept under another name. It is in %2 now; copy it "
-                                           "elsewhere before your next change, which replaces "
-                                           "it.")
+                                           "kept under another name. It is in %2 now; your "
+                                           "next change tries again to keep it, and is not "
+                                           "saved until it can. To be sure, copy it elsewhere.")
                                     .arg(file_name, notice.path) +
                                 details(notice.reason));
     case Kind::saves_less_safe:

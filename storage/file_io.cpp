@@ -105,6 +105,17 @@ std::string old_version_name(const std::string& target) {
     return folder_of(target) + "/." + name_of(target) + ".kelvoth-old";
 }
 
+std::string save_note_name(const std::string& target) {
+    return folder_of(target) + "/." + name_of(target) + ".kelvoth-saving";
+}
+
+// One fixed name per file, in the folder of the file itself so that the rename stays atomic
+// there: a copy left by a killed save is the only thing there, and the next save of the same
+// file clears it.
+std::string copy_name(const std::string& target) {
+    return folder_of(target) + "/." + name_of(target) + ".kelvoth-new";
+}
+
 // The file system refuses the call itself, not this use of it.
 bool unsupported(int error) {
     return error == EINVAL || error == ENOSYS || error == EPERM || error == EOPNOTSUPP;
@@ -245,11 +256,7 @@ Result<Replacement> Replacement::write_aside(const QString& path, std::string_vi
     // file renamed over what it names.
     if (exists && !S_ISREG(old.st_mode))
         return Failure{"it cannot be written: " + not_a_file(old.st_mode)};
-    // One fixed name per file, in the folder of the file itself so that the rename stays
-    // atomic there: a copy left by a killed save is the only thing there, and the next save
-    // of the same file clears it.
-    const std::string copy =
-        folder_of(target.value()) + "/." + name_of(target.value()) + ".kelvoth-new";
+    const std::string copy = copy_name(target.value());
     ::unlink(copy.c_str());
     // The user's mode is kept, but never one that would lock the owner out of their own tasks.
     const mode_t mode = exists ? ((old.st_mode & 07777) | S_IRUSR | S_IWUSR) : 0666;
@@ -378,6 +385,72 @@ Result<FileIdentity> replace_file(const QString& path, std::string_view bytes) {
     if (auto placed = replacement.value().put_in_place(); !placed.ok())
         return Failure{placed.error()};
     return replacement.value().identity();
+}
+
+QStringList leftovers_of(const QString& path) {
+    QStringList found;
+    const auto target = file_behind_links(native(path));
+    if (!target.ok())
+        return found;
+    for (const std::string& name : {copy_name(target.value()), old_version_name(target.value())}) {
+        struct stat status{};
+        if (::lstat(name.c_str(), &status) == 0)
+            found << QFile::decodeName(QByteArray::fromStdString(name));
+    }
+    return found;
+}
+
+SaveNote::SaveNote(const QString& path, const FileIdentity& replacing) {
+    const auto target = file_behind_links(native(path));
+    if (!target.ok())
+        return;
+    const std::string note = save_note_name(target.value());
+    const int fd =
+        ::open(note.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    const std::string text =
+        std::to_string(replacing.exists) + ' ' + std::to_string(replacing.device) + ' ' +
+        std::to_string(replacing.inode) + ' ' + std::to_string(replacing.size) + ' ' +
+        std::to_string(replacing.modified_ns) + '\n';
+    const bool whole = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    if (whole)
+        note_ = note;
+    else
+        ::unlink(note.c_str());
+}
+
+SaveNote::~SaveNote() {
+    if (!note_.empty())
+        ::unlink(note_.c_str());
+}
+
+std::optional<FileIdentity> SaveNote::left_for(const QString& path) {
+    const auto target = file_behind_links(native(path));
+    if (!target.ok())
+        return std::nullopt;
+    const auto note = read_file(QFile::decodeName(save_note_name(target.value()).c_str()));
+    if (!note.ok() || !note.value().exists)
+        return std::nullopt;
+    FileIdentity named;
+    int exists = 0;
+    unsigned long long device = 0, inode = 0, size = 0;
+    long long modified = 0;
+    if (std::sscanf(note.value().bytes.c_str(), "%d %llu %llu %llu %lld", &exists, &device, &inode,
+                    &size, &modified) != 5)
+        return std::nullopt;
+    named.exists = exists != 0;
+    named.device = device;
+    named.inode = inode;
+    named.size = size;
+    named.modified_ns = modified;
+    return named;
+}
+
+void SaveNote::remove_left_for(const QString& path) {
+    if (const auto target = file_behind_links(native(path)); target.ok())
+        ::unlink(save_note_name(target.value()).c_str());
 }
 
 Result<QString> path_behind_links(const QString& path) {

@@ -4,6 +4,7 @@
 #include "storage/result.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -126,6 +127,30 @@ private:
     std::string target_;
     FileIdentity identity_;
     bool had_other_names_ = false;
+};
+
+// What a save cut short may have left beside the file (the one links lead to): its new copy,
+// and the second name of the version it was replacing; those there are. The next save of the
+// file removes them.
+QStringList leftovers_of(const QString& path);
+
+// While a save is under way, a note beside the file (the one links lead to) names the version
+// the save expects to replace. After a kill, what the save left under temporary names is this
+// program's own when the note names it, or names what still stands at the path (the new copy
+// never took its place). Not synced: a note lost makes a version kept, never one lost.
+class SaveNote {
+public:
+    SaveNote(const QString& path, const FileIdentity& replacing);
+    SaveNote(const SaveNote&) = delete;
+    SaveNote& operator=(const SaveNote&) = delete;
+    ~SaveNote(); // removes it: the save has ended, whichever way
+
+    // The version a save cut short named; none when there is no note, or it cannot be read.
+    static std::optional<FileIdentity> left_for(const QString& path);
+    static void remove_left_for(const QString& path);
+
+private:
+    std::string note_; // empty: none was written
 };
 
 // Replaces the file whole: write_aside() and put_in_place(). On failure the old file is as it
