@@ -148,7 +148,7 @@ bool ToDoApp::try_save() {
 }
 
 void ToDoApp::save_tasks() {
-    if (try_save())
+    if (try_save() || closing_)
         return;
     // Only a file that is there keeps anything.
     const QFileInfo there(file_name);

@@ -331,8 +331,11 @@ bool ToDoApp::CloseWatch::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Close)
         return QObject::eventFilter(watched, event);
     const bool cancelled = app_.active_task.has_value();
-    if (cancelled)
+    if (cancelled) {
+        app_.closing_ = true;
         app_.cancel_task(); // its save is the close's one more try
+        app_.closing_ = false;
+    }
     if (!app_.may_close(cancelled)) {
         event->ignore();
         return true;

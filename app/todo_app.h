@@ -166,6 +166,8 @@ private:
     bool time_up_notified_ = false;
     // Why the last save failed; empty once one has worked since.
     std::optional<std::string> unsaved_because_;
+    // A close under way, whose question says what a failed save would.
+    bool closing_ = false;
     // The run whose time away is being asked about, while the question is open.
     std::optional<std::uint64_t> asking_about_run_;
     // Context of every connection to a lambda, so none outlives this object.

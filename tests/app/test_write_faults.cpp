@@ -522,6 +522,24 @@ private slots:
         QCOMPARE(program.messages->questions.size(), std::size_t{1});
         QCOMPARE(tasks_saved(), 2);
     }
+
+    // A close while a task runs puts it back in the queue and saves; when that save fails,
+    // the one question says so, with no "Save Failed" box before it.
+    void a_close_whose_cancel_cannot_save_asks_once() {
+        QTemporaryDir home;
+        Program program(home.path());
+        program.add("A", "x", "5");
+        program->start_button->click();
+        QVERIFY(program->active_task);
+        QVERIFY(QFile::remove(program->file_name));
+        QVERIFY(QDir().mkdir(program->file_name)); // the saved state cannot be written
+
+        QVERIFY(!program.window->close());
+        QVERIFY(!program->active_task);
+        QCOMPARE(program.messages->boxes.size(), std::size_t{0});
+        QCOMPARE(program.messages->questions.size(), std::size_t{1});
+        QCOMPARE(program.messages->questions.front().title, QString("Not Saved"));
+    }
 };
 
 QTEST_MAIN(TestWriteFaults)
