@@ -168,10 +168,18 @@ void ToDoApp::tell(const std::vector<CopyMerge>& copies) {
         report(MessageKind::Warning, QStringLiteral("Copy Not Merged"), text);
 }
 
-void ToDoApp::save_tasks() {
+bool ToDoApp::try_save() {
     const TaskFiles::Saved saved = files_.save(SavedState{day.saved_tasks(), completed_tasks});
     tell(saved.notices);
     if (saved.result.ok())
+        unsaved_because_.reset();
+    else
+        unsaved_because_ = saved.result.error();
+    return saved.result.ok();
+}
+
+void ToDoApp::save_tasks() {
+    if (try_save() || closing_)
         return;
     // Only a file that is there keeps anything.
     const QFileInfo there(file_name);
@@ -184,7 +192,20 @@ void ToDoApp::save_tasks() {
                                 "here but not saved yet, and %2. The next add, delete, "
                                 "\"DONE!!!\" or cancel tries again.")
                          .arg(file_name, file_now) +
-                     details(saved.result.error()));
+                     details(*unsaved_because_));
+}
+
+bool ToDoApp::may_close(bool tried) {
+    if (!unsaved_because_ || (!tried && try_save()))
+        return true;
+    return services_.messages->ask(
+        root, QStringLiteral("Not Saved"),
+        QStringLiteral("Your last change could not be saved to %1, and it is lost if KELVOTH "
+                       "closes now.")
+                .arg(file_name) +
+            details(*unsaved_because_) +
+            QStringLiteral("\n\nClose anyway and lose the last change?"),
+        QStringLiteral("Keep Open"), QStringLiteral("Close Anyway"));
 }
 
 void ToDoApp::wrap_up() {
@@ -203,6 +224,8 @@ void ToDoApp::save_to_history() {
         services_.clock->local_now().date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
     const TaskFiles::Filed filed = files_.file_the_day(today, completed_tasks, day.saved_tasks());
     tell(filed.notices);
+    if (filed.outcome == TaskFiles::Filed::Outcome::filed)
+        unsaved_because_.reset(); // the saved state was written whole
     if (filed.filed_now()) {
         const std::size_t count = std::exchange(completed_tasks, {}).size();
         if (filed.outcome == TaskFiles::Filed::Outcome::filed)
@@ -330,17 +353,17 @@ void ToDoApp::tell(const FileNotice& notice) {
     case Kind::changed_elsewhere_kept:
         return warn(QStringLiteral("Saved Tasks Changed Elsewhere"),
                     QStringLiteral("%1 was changed outside KELVOTH since KELVOTH last read or "
-                                   "saved it. That version was kept as %2, and your tasks here "
-                                   "were saved as usual.\n\n")
+                                   "saved it. That version was kept as %2, and %1 holds your "
+                                   "tasks as KELVOTH saved them.\n\n")
                             .arg(file_name, notice.path) +
                         kept_version_merged(notice.path));
     case Kind::changed_elsewhere_not_kept:
         return report_error(QStringLiteral("Saved Tasks Changed Elsewhere"),
                             QStringLiteral("%1 was changed outside KELVOTH since KELVOTH last "
                                            "read or saved it, and that version could not be "
-                                           "kept under another name. It is in %2 now; copy it "
-                                           "elsewhere before your next change, which replaces "
-                                           "it.")
+                                           "kept under another name. It is in %2 now; your "
+                                           "next change tries again to keep it, and is not "
+                                           "saved until it can. To be sure, copy it elsewhere.")
                                     .arg(file_name, notice.path) +
                                 details(notice.reason));
     case Kind::saves_less_safe:

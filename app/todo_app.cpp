@@ -325,10 +325,21 @@ void ToDoApp::connect_buttons() {
 }
 
 // Closing the main window while a task is active puts the task back in the queue first, as
-// "Cancel Task" does, so that closing never loses it.
+// "Cancel Task" does, so that closing never loses it. A change whose save failed is saved
+// once more, and lost only when the user says so.
 bool ToDoApp::CloseWatch::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Close && app_.active_task)
-        app_.cancel_task();
+    if (event->type() != QEvent::Close)
+        return QObject::eventFilter(watched, event);
+    const bool cancelled = app_.active_task.has_value();
+    if (cancelled) {
+        app_.closing_ = true;
+        app_.cancel_task(); // its save is the close's one more try
+        app_.closing_ = false;
+    }
+    if (!app_.may_close(cancelled)) {
+        event->ignore();
+        return true;
+    }
     return QObject::eventFilter(watched, event);
 }
 

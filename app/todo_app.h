@@ -141,6 +141,12 @@ private:
     void tell(const std::vector<CopyMerge>& copies);
     // Merges the copies sync tools left beside the files into them and into this run's day.
     void merge_copies();
+    // Saves, saying what the files need said; false when it failed (the reason then in
+    // unsaved_because_), which the caller words.
+    bool try_save();
+    // Before the window closes: a change still unsaved is saved once more (unless `tried`
+    // already), and when that fails too, lost only on the user's word. True: it may close.
+    bool may_close(bool tried);
     void report_wrap_up_failure(const TaskFiles::Filed& filed);
     QString file_stamp() const;
 
@@ -158,6 +164,10 @@ private:
     QTimer* timer_tick_ = nullptr;
     // The active task's target-reached notice went out; cleared by each start.
     bool time_up_notified_ = false;
+    // Why the last save failed; empty once one has worked since.
+    std::optional<std::string> unsaved_because_;
+    // A close under way, whose question says what a failed save would.
+    bool closing_ = false;
     // The run whose time away is being asked about, while the question is open.
     std::optional<std::uint64_t> asking_about_run_;
     // Context of every connection to a lambda, so none outlives this object.

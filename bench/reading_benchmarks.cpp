@@ -1,6 +1,8 @@
 // Reading either file costs in proportion to its size, whatever the file holds:
 //   the history's text, damaged at its very end   vs the same history valid (ten and a hundred
 //                                                    years): a refusal costs what a reading does
+//   a history of one text never closed            vs a valid history of the same size (a hundred
+//                                                    years)
 //   a hundred years of history                    vs ten years, per byte
 //   8 MB of empty objects, the most containers    vs 2 MB of them, per byte: in the saved state
 //   a file of that size can hold                     under a member it ignores, and in the
@@ -48,6 +50,14 @@ std::string damaged_at_end(std::string bytes) {
     return bytes;
 }
 
+// A history of `size` bytes whose first summary never ends: the longest text a file of that size
+// holds, refused at its last byte.
+std::string unterminated_text(std::size_t size) {
+    std::string bytes = R"({"2016-01-01": [")";
+    bytes.resize(size, 'x');
+    return bytes;
+}
+
 struct ReadCase {
     const char* name;
     const char* kind; // as kelvoth_read_probe names the ways of reading
@@ -62,6 +72,8 @@ const ReadCase read_cases[] = {
     {"history_valid/100", "history-text", true, [] { return run_data().century.bytes; }},
     {"history_damaged_at_end/100", "history-text", false,
      [] { return damaged_at_end(run_data().century.bytes); }},
+    {"history_unterminated_text/100", "history-text", false,
+     [] { return unterminated_text(run_data().century.bytes.size()); }},
     {"saved_state_of_empty_objects/2", "saved-state", true,
      [] { return saved_state_of_empty_objects(2); }},
     {"saved_state_of_empty_objects/8", "saved-state", true,

@@ -122,8 +122,7 @@ void print_timed_pair(const CollectingReporter& reporter, const std::string& mea
 // on processor time otherwise.
 void print_reading_pair(const CollectingReporter& reporter, const std::string& measurement,
                         const std::string& a, const std::string& b, bool per_byte,
-                        Verdicts& verdicts) {
-    constexpr double target = 1.10;
+                        Verdicts& verdicts, double target = 1.10) {
     const Figures* side_a = reporter.find(a + "/");
     const Figures* side_b = reporter.find(b + "/");
     const Figures* counts = reporter.find("reading_instructions");
@@ -152,6 +151,10 @@ void print_reading(const CollectingReporter& reporter, Verdicts& verdicts) {
                        "history_damaged_at_end/10", "history_valid/10", false, verdicts);
     print_reading_pair(reporter, "history damaged at its end, vs valid, 100 years",
                        "history_damaged_at_end/100", "history_valid/100", false, verdicts);
+    // The parser keeps the unfinished text twice over as it reads it, which no valid file of
+    // that size asks of it.
+    print_reading_pair(reporter, "history of one text never closed, vs valid, 100 years' size",
+                       "history_unterminated_text/100", "history_valid/100", false, verdicts, 1.50);
     print_reading_pair(reporter, "history, a hundred years vs ten, per byte", "history_valid/100",
                        "history_valid/10", true, verdicts);
     print_reading_pair(reporter, "saved state, empty objects, 8 MB vs 2 MB, per byte",

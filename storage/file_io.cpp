@@ -109,6 +109,17 @@ std::string old_version_name(const std::string& target) {
     return folder_of(target) + "/." + name_of(target) + ".kelvoth-old";
 }
 
+std::string save_note_name(const std::string& target) {
+    return folder_of(target) + "/." + name_of(target) + ".kelvoth-saving";
+}
+
+// One fixed name per file, in the folder of the file itself so that the rename stays atomic
+// there: a copy left by a killed save is the only thing there, and the next save of the same
+// file clears it.
+std::string copy_name(const std::string& target) {
+    return folder_of(target) + "/." + name_of(target) + ".kelvoth-new";
+}
+
 // The file system refuses the call itself, not this use of it.
 bool unsupported(int error) {
     return error == EINVAL || error == ENOSYS || error == EPERM || error == EOPNOTSUPP;
@@ -170,6 +181,29 @@ Result<FileIdentity> identify_file(const QString& path) {
 
 namespace {
 
+// Everything an open file holds from its current offset, `expected` bytes or any other number.
+Result<std::string> read_rest(int fd, std::size_t expected) {
+    std::string bytes;
+    // A file may grow while it is read: never more than the limit, whatever fstat said.
+    bytes.resize(std::min(expected, max_data_file_size) + 1);
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled > max_data_file_size)
+                return Failure{too_large()};
+            bytes.resize(std::min(filled * 2, max_data_file_size + 1));
+        }
+        auto got = read_some(fd, bytes.data() + filled, bytes.size() - filled);
+        if (!got.ok())
+            return Failure{got.error()};
+        if (got.value() == 0)
+            break;
+        filled += got.value();
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
 Result<FileContent> read_whole(const QString& path, bool follow_links) {
     struct stat status{};
     auto opened = open_for_reading(path, status, follow_links);
@@ -178,30 +212,11 @@ Result<FileContent> read_whole(const QString& path, bool follow_links) {
     const int fd = opened.value();
     if (fd < 0)
         return FileContent{};
-    FileContent content{true, {}, identity_of(status)};
-    // A file may grow while it is read: never more than the limit, whatever fstat said.
-    content.bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == content.bytes.size()) {
-            if (filled > max_data_file_size) {
-                ::close(fd);
-                return Failure{too_large()};
-            }
-            content.bytes.resize(std::min(filled * 2, max_data_file_size + 1));
-        }
-        auto got = read_some(fd, content.bytes.data() + filled, content.bytes.size() - filled);
-        if (!got.ok()) {
-            ::close(fd);
-            return Failure{got.error()};
-        }
-        if (got.value() == 0)
-            break;
-        filled += got.value();
-    }
+    auto bytes = read_rest(fd, static_cast<std::size_t>(status.st_size));
     ::close(fd);
-    content.bytes.resize(filled);
-    return content;
+    if (!bytes.ok())
+        return Failure{bytes.error()};
+    return FileContent{true, std::move(bytes.value()), identity_of(status)};
 }
 
 } // namespace
@@ -249,11 +264,7 @@ Result<Replacement> Replacement::write_aside(const QString& path, std::string_vi
     // file renamed over what it names.
     if (exists && !S_ISREG(old.st_mode))
         return Failure{"it cannot be written: " + not_a_file(old.st_mode)};
-    // One fixed name per file, in the folder of the file itself so that the rename stays
-    // atomic there: a copy left by a killed save is the only thing there, and the next save
-    // of the same file clears it.
-    const std::string copy =
-        folder_of(target.value()) + "/." + name_of(target.value()) + ".kelvoth-new";
+    const std::string copy = copy_name(target.value());
     ::unlink(copy.c_str());
     // The user's mode is kept, but never one that would lock the owner out of their own tasks.
     const mode_t mode = exists ? ((old.st_mode & 07777) | S_IRUSR | S_IWUSR) : 0666;
@@ -382,6 +393,72 @@ Result<FileIdentity> replace_file(const QString& path, std::string_view bytes) {
     if (auto placed = replacement.value().put_in_place(); !placed.ok())
         return Failure{placed.error()};
     return replacement.value().identity();
+}
+
+QStringList leftovers_of(const QString& path) {
+    QStringList found;
+    const auto target = file_behind_links(native(path));
+    if (!target.ok())
+        return found;
+    for (const std::string& name : {copy_name(target.value()), old_version_name(target.value())}) {
+        struct stat status{};
+        if (::lstat(name.c_str(), &status) == 0)
+            found << QFile::decodeName(QByteArray::fromStdString(name));
+    }
+    return found;
+}
+
+SaveNote::SaveNote(const QString& path, const FileIdentity& replacing) {
+    const auto target = file_behind_links(native(path));
+    if (!target.ok())
+        return;
+    const std::string note = save_note_name(target.value());
+    const int fd =
+        ::open(note.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    const std::string text =
+        std::to_string(replacing.exists) + ' ' + std::to_string(replacing.device) + ' ' +
+        std::to_string(replacing.inode) + ' ' + std::to_string(replacing.size) + ' ' +
+        std::to_string(replacing.modified_ns) + '\n';
+    const bool whole = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    if (whole)
+        note_ = note;
+    else
+        ::unlink(note.c_str());
+}
+
+SaveNote::~SaveNote() {
+    if (!note_.empty())
+        ::unlink(note_.c_str());
+}
+
+std::optional<FileIdentity> SaveNote::left_for(const QString& path) {
+    const auto target = file_behind_links(native(path));
+    if (!target.ok())
+        return std::nullopt;
+    const auto note = read_file(QFile::decodeName(save_note_name(target.value()).c_str()));
+    if (!note.ok() || !note.value().exists)
+        return std::nullopt;
+    FileIdentity named;
+    int exists = 0;
+    unsigned long long device = 0, inode = 0, size = 0;
+    long long modified = 0;
+    if (std::sscanf(note.value().bytes.c_str(), "%d %llu %llu %llu %lld", &exists, &device, &inode,
+                    &size, &modified) != 5)
+        return std::nullopt;
+    named.exists = exists != 0;
+    named.device = device;
+    named.inode = inode;
+    named.size = size;
+    named.modified_ns = modified;
+    return named;
+}
+
+void SaveNote::remove_left_for(const QString& path) {
+    if (const auto target = file_behind_links(native(path)); target.ok())
+        ::unlink(save_note_name(target.value()).c_str());
 }
 
 Result<QString> path_behind_links(const QString& path) {
@@ -537,4 +614,47 @@ Result<bool> rename_if_free(const QString& from, const QString& to) {
     if (errno == EEXIST)
         return false;
     return Failure{"it could not be renamed (" + system_reason() + ")"};
+}
+
+Result<bool> drop_if_holding(const Displaced& displaced, std::string_view bytes) {
+    const std::string path = native(displaced.path);
+    struct stat status{};
+    auto opened = open_for_reading(displaced.path, status);
+    if (!opened.ok() || opened.value() < 0)
+        return false; // what cannot be read is kept, unseen
+    const int fd = opened.value();
+    auto before = read_rest(fd, static_cast<std::size_t>(status.st_size));
+    if (!before.ok() || before.value() != bytes) {
+        ::close(fd);
+        return false;
+    }
+    // Another program may hold the file open and write into it at any instant: what it wrote
+    // before the name went is read again through the same open file.
+    if (::unlink(path.c_str()) != 0) {
+        ::close(fd);
+        return true; // it stays under its temporary name, which the next save clears
+    }
+    auto after = ::lseek(fd, 0, SEEK_SET) == 0 && ::fstat(fd, &status) == 0
+                     ? read_rest(fd, static_cast<std::size_t>(status.st_size))
+                     : Result<std::string>(Failure{"it cannot be read (" + system_reason() + ")"});
+    ::close(fd);
+    if (after.ok() && after.value() == bytes)
+        return true;
+    if (!after.ok())
+        return Failure{"it was written into as it was removed and then could not be read: " +
+                       after.error()};
+    // Written into meanwhile: given back its name, whole, for the caller to keep.
+    const int again = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             status.st_mode & 07777);
+    if (again < 0)
+        return Failure{"it was written into as it was removed and could not be written again (" +
+                       system_reason() + ")"};
+    auto written = write_all(again, after.value());
+    ::close(again);
+    if (!written.ok()) {
+        ::unlink(path.c_str());
+        return Failure{"it was written into as it was removed and could not be written again (" +
+                       written.error() + ")"};
+    }
+    return false;
 }

@@ -4,6 +4,7 @@
 #include "storage/result.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -128,6 +129,30 @@ private:
     bool had_other_names_ = false;
 };
 
+// What a save cut short may have left beside the file (the one links lead to): its new copy,
+// and the second name of the version it was replacing; those there are. The next save of the
+// file removes them.
+QStringList leftovers_of(const QString& path);
+
+// While a save is under way, a note beside the file (the one links lead to) names the version
+// the save expects to replace. After a kill, what the save left under temporary names is this
+// program's own when the note names it, or names what still stands at the path (the new copy
+// never took its place). Not synced: a note lost makes a version kept, never one lost.
+class SaveNote {
+public:
+    SaveNote(const QString& path, const FileIdentity& replacing);
+    SaveNote(const SaveNote&) = delete;
+    SaveNote& operator=(const SaveNote&) = delete;
+    ~SaveNote(); // removes it: the save has ended, whichever way
+
+    // The version a save cut short named; none when there is no note, or it cannot be read.
+    static std::optional<FileIdentity> left_for(const QString& path);
+    static void remove_left_for(const QString& path);
+
+private:
+    std::string note_; // empty: none was written
+};
+
 // Replaces the file whole: write_aside() and put_in_place(). On failure the old file is as it
 // was. A link keeps pointing at its file.
 Result<FileIdentity> replace_file(const QString& path, std::string_view bytes);
@@ -175,3 +200,9 @@ Result<bool> remove_if_unchanged(const QString& path, const FileIdentity& as_rea
 // Renames what stands at `from` itself (a link as a link) to `to`, unless something stands
 // there. Gives whether it was renamed.
 Result<bool> rename_if_free(const QString& from, const QString& to);
+
+// Removes a displaced version when it holds `bytes` and nothing else; true when it did. It is
+// read once more through the same open file after its name is gone: a write another program
+// made into it until then is never lost, the file is written again under its name and false
+// given, for the caller to keep it. What cannot be read is not removed.
+Result<bool> drop_if_holding(const Displaced& displaced, std::string_view bytes);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -15,6 +16,16 @@ namespace {
 // No data file of ours nests deeper than three levels. Far deeper is damage or a hostile
 // edit; stopping there keeps the reader's own bookkeeping small.
 constexpr int max_depth = 512;
+
+// A text longer than this that the parser would refuse (never closed, or broken by a raw
+// control character) is refused here: the parser would spell all of it into its message, at
+// a cost of seconds for a damaged file of tens of MB.
+constexpr std::size_t long_text = 4096;
+
+// Thrown through the parser, which has no other way to be stopped from its input.
+struct LongTextRefused {
+    std::string reason;
+};
 
 // Where the reading is: the source's current piece, the byte, line and column reached, and
 // why the input ended early (a byte-order mark, a NUL byte, a failed read).
@@ -35,10 +46,15 @@ public:
         } else if ((c & 0xC0) != 0x80) {
             ++column_; // counts characters, not the bytes of one
         }
+        if (in_text_)
+            within_text(c);
+        else if (c == '"')
+            begin_text();
     }
     // Reads on to the end, where the parser stopped early: a NUL byte anywhere is named
     // before whatever made it stop.
     void read_to_end() {
+        watching_texts_ = false;
         while (!at_end())
             advance();
     }
@@ -66,17 +82,50 @@ public:
     }
 
 private:
+    // Follows the texts the parser reads, to refuse a long one before the parser would.
+    void begin_text() {
+        in_text_ = true;
+        escaped_ = false;
+        text_begins_ = before_piece_ + at_;
+        text_place_ = place();
+    }
+    void within_text(unsigned char c) {
+        if (escaped_)
+            escaped_ = false;
+        else if (c == '\\')
+            escaped_ = true;
+        else if (c == '"')
+            in_text_ = false;
+        else if (c < 0x20 && long_text_open()) {
+            char code[8];
+            std::snprintf(code, sizeof code, "%04X", c);
+            refuse_long_text("it holds the control character U+" + std::string(code) +
+                             " unescaped (" + place() + ")");
+        }
+    }
+    bool long_text_open() const {
+        return watching_texts_ && in_text_ && before_piece_ + at_ - text_begins_ > long_text;
+    }
+    [[noreturn]] void refuse_long_text(const std::string& what) {
+        throw LongTextRefused{"it is not valid JSON: the text that begins at " + text_place_ +
+                              " is broken: " + what};
+    }
+
     // Moves on to the next piece with something in it; false at the end of the input.
     [[gnu::noinline]] bool next_piece() {
         while (at_ >= piece_.size()) {
-            if (ended_)
+            if (ended_) {
+                if (long_text_open())
+                    refuse_long_text("it never ends (no closing quote before the end, " + place() +
+                                     ")");
                 return false;
+            }
             if (nul_ahead_) {
                 nul_ = "it is not valid JSON: a NUL byte stands at byte " +
                        std::to_string(before_piece_ + at_ + 1) + " (line " + std::to_string(line_) +
                        ", column " + std::to_string(column_ + 1) + ")";
                 ended_ = true;
-                return false;
+                continue; // a long text cut there is refused as one never ended
             }
             fetch();
         }
@@ -134,6 +183,11 @@ private:
     bool leading_mark_ = true;
     bool ended_ = false;
     bool nul_ahead_ = false;
+    bool watching_texts_ = true;
+    bool in_text_ = false;
+    bool escaped_ = false;
+    std::size_t text_begins_ = 0; // the byte after its opening quote
+    std::string text_place_;      // where its opening quote stands
     std::string failure_;
     std::string nul_;
 };
@@ -309,9 +363,14 @@ private:
 Result<void> read_json(ByteSource& source, JsonHandler& handler) {
     Cursor cursor(source);
     Events events(handler, cursor);
-    const bool parsed =
-        nlohmann::json::sax_parse(CursorIterator(&cursor), CursorIterator(), &events);
-    if (!parsed && events.stopped())
+    std::string long_text_refused;
+    bool parsed = false;
+    try {
+        parsed = nlohmann::json::sax_parse(CursorIterator(&cursor), CursorIterator(), &events);
+    } catch (LongTextRefused& refused) {
+        long_text_refused = std::move(refused.reason);
+    }
+    if ((!parsed && events.stopped()) || !long_text_refused.empty())
         cursor.read_to_end();
     // An input cut short by a byte-order mark, a failed read or a NUL byte may have parsed,
     // or failed for want of what was cut: either way, that is the reason.
@@ -319,6 +378,8 @@ Result<void> read_json(ByteSource& source, JsonHandler& handler) {
         return Failure{cursor.failure()};
     if (!cursor.nul().empty())
         return Failure{cursor.nul()};
+    if (!long_text_refused.empty())
+        return Failure{std::move(long_text_refused)};
     if (std::string refusal = events.refusal(); !refusal.empty())
         return Failure{std::move(refusal)};
     return {};

@@ -22,6 +22,9 @@ TaskFiles::TaskFiles(QString saved_state_path, QString history_path, QString wra
 
 TaskFiles::Loaded TaskFiles::load() {
     Loaded loaded;
+    // Only said: what cannot be kept now, the first save tries again to keep.
+    if (keep_leftovers(loaded.notices).ok())
+        SaveNote::remove_left_for(saved_state_path_);
     if (std::optional<SavedState> recorded = finish_interrupted_wrap_up(loaded.notices)) {
         loaded.state = std::move(*recorded);
         return loaded;
@@ -64,6 +67,17 @@ void TaskFiles::set_aside_unreadable(const std::string& reason, std::vector<File
 
 TaskFiles::Saved TaskFiles::save(const SavedState& state) {
     Saved saved;
+    // Writing aside clears what a save cut short left there: first kept, if it holds another
+    // version, or the save fails, losing nothing.
+    if (auto kept = keep_leftovers(saved.notices); !kept.ok()) {
+        // Said once, as the save's failure.
+        std::erase_if(saved.notices, [](const FileNotice& notice) {
+            return notice.kind == FileNotice::Kind::changed_elsewhere_not_kept;
+        });
+        saved.result = Failure{kept.error()};
+        return saved;
+    }
+    const SaveNote note(saved_state_path_, saved_state_identity_);
     std::string bytes = state.write();
     auto replacement = Replacement::write_aside(saved_state_path_, bytes);
     if (!replacement.ok()) {
@@ -93,8 +107,8 @@ TaskFiles::Saved TaskFiles::save(const SavedState& state) {
     if (displaced) {
         auto other_version = keep_if_changed_elsewhere(*displaced);
         if (!other_version.ok())
-            // Ours is in place and theirs under a temporary name, where the next save would
-            // clear it.
+            // Ours is in place and theirs under a temporary name, where the next save tries
+            // again to keep it.
             saved.notices.push_back({FileNotice::Kind::changed_elsewhere_not_kept, displaced->path,
                                      other_version.error()});
         else if (other_version.value())
@@ -119,16 +133,56 @@ TaskFiles::Saved TaskFiles::save(const SavedState& state) {
 Result<std::optional<QString>> TaskFiles::keep_if_changed_elsewhere(const Displaced& displaced) {
     // Only touched, or rewritten with the same bytes: nothing to keep. What cannot be read is
     // kept, unseen.
-    const auto file = read_file(displaced.path);
-    if (file.ok() && saved_state_identity_.exists && file.value().bytes == saved_state_bytes_) {
-        drop(displaced);
-        return std::optional<QString>();
+    if (saved_state_identity_.exists) {
+        auto dropped = drop_if_holding(displaced, saved_state_bytes_);
+        if (!dropped.ok())
+            return Failure{dropped.error()};
+        if (dropped.value())
+            return std::optional<QString>();
     }
     auto kept =
         keep_aside(displaced, saved_state_path_, QStringLiteral("changed-elsewhere"), stamp_());
     if (!kept.ok())
         return Failure{kept.error()};
     return std::optional<QString>(kept.value());
+}
+
+// A save cut short (killed after its exchange, say) may have left another program's version
+// under a temporary name, where it is in no other file: it is kept aside as one changed
+// elsewhere. What is there already, or was this run's own or the killed save's (see SaveNote),
+// or holds nothing, is removed.
+Result<void> TaskFiles::keep_leftovers(std::vector<FileNotice>& notices) {
+    const QStringList leftovers = leftovers_of(saved_state_path_);
+    if (leftovers.isEmpty())
+        return {};
+    const auto there = read_file(saved_state_path_);
+    const std::optional<FileIdentity> replacing = SaveNote::left_for(saved_state_path_);
+    const bool never_replaced =
+        replacing && there.ok() && there.value().identity.same_file(*replacing);
+    for (const QString& leftover : leftovers) {
+        const auto file = read_file(leftover);
+        const bool of_the_save = never_replaced || (replacing && file.ok() &&
+                                                    file.value().identity.same_file(*replacing));
+        const bool nothing_else =
+            !file.ok() || file.value().bytes.empty() || of_the_save ||
+            (there.ok() && there.value().exists && file.value().bytes == there.value().bytes) ||
+            (saved_state_identity_.exists && file.value().bytes == saved_state_bytes_);
+        const Displaced displaced{leftover, file.ok() ? file.value().identity : FileIdentity{}};
+        if (nothing_else) {
+            drop(displaced);
+            continue;
+        }
+        auto kept =
+            keep_aside(displaced, saved_state_path_, QStringLiteral("changed-elsewhere"), stamp_());
+        if (!kept.ok()) {
+            notices.push_back(
+                {FileNotice::Kind::changed_elsewhere_not_kept, leftover, kept.error()});
+            return Failure{"another version, in " + leftover.toStdString() +
+                           ", could not be kept aside: " + kept.error()};
+        }
+        notices.push_back({FileNotice::Kind::changed_elsewhere_kept, kept.value(), {}});
+    }
+    return {};
 }
 
 // A wrap-up cut short by a crash finished: the saved state written as it recorded, when the

@@ -148,6 +148,7 @@ private:
                                                            std::vector<FileNotice>& notices);
     void set_aside_unreadable(const std::string& reason, std::vector<FileNotice>& notices);
     Result<std::optional<QString>> keep_if_changed_elsewhere(const Displaced& displaced);
+    Result<void> keep_leftovers(std::vector<FileNotice>& notices);
     Result<FileContent> file_in_history(const std::string& date,
                                         const std::vector<std::string>& summaries,
                                         const std::vector<Task>& queue, Filed& filed);

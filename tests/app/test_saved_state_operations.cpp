@@ -369,8 +369,8 @@ private slots:
                  home.saved_state_path() +
                      " was changed outside KELVOTH since KELVOTH last read or saved it. That "
                      "version was kept as " +
-                     other_version +
-                     ", and your tasks here were saved as usual.\n\nKELVOTH merges " + files.at(1) +
+                     other_version + ", and " + home.saved_state_path() +
+                     " holds your tasks as KELVOTH saved them.\n\nKELVOTH merges " + files.at(1) +
                      " into your tasks at the next start or wrap-up; there is nothing you need "
                      "to do.");
         QCOMPARE(read_bytes(other_version), std::optional<std::string>(other));

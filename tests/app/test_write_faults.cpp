@@ -456,6 +456,93 @@ private slots:
         const std::string history = read_bytes(again->historical_file_name).value_or("");
         QCOMPARE(QString::fromStdString(history).count(summary_a), 2);
     }
+
+    // A close after a failed save saves once more: closed if that works, nothing asked; if it
+    // fails too, the user chooses between keeping the window open and losing the change. With
+    // no failed save, the close writes nothing and asks nothing.
+    void a_close_after_a_failed_save_keeps_the_change_data() {
+        QTest::addColumn<bool>("failed");        // the last add's save failed
+        QTest::addColumn<bool>("still_failing"); // and so does the close's
+        QTest::addColumn<bool>("close_anyway");  // the answer, where asked
+        QTest::newRow("no failed save") << false << false << false;
+        QTest::newRow("failed, saves now") << true << false << false;
+        QTest::newRow("failed, still failing: Keep Open") << true << true << false;
+        QTest::newRow("failed, still failing: Close Anyway") << true << true << true;
+    }
+    void a_close_after_a_failed_save_keeps_the_change() {
+        QFETCH(bool, failed);
+        QFETCH(bool, still_failing);
+        QFETCH(bool, close_anyway);
+        QTemporaryDir home;
+        Program program(home.path());
+        program.add("First", "", "5");
+        if (failed) {
+            QVERIFY(QFile::remove(program->file_name));
+            QVERIFY(QDir().mkdir(program->file_name)); // the saved state cannot be written
+            program.add("Second", "", "5");
+            QVERIFY(expect_one_box(*program.messages));
+            QCOMPARE(program.messages->boxes.front().title, QString("Save Failed"));
+            if (!still_failing)
+                QVERIFY(QDir().rmdir(program->file_name));
+        }
+        QVERIFY(program.messages->questions.empty());
+        const std::size_t boxes = program.messages->boxes.size();
+        const Tree before = snapshot(home.path());
+        if (close_anyway)
+            program.messages->queue_answer(true);
+
+        // How many tasks the saved state holds; -1 when it cannot be read.
+        const auto tasks_saved = [&program] {
+            const auto state = SavedState::read(read_bytes(program->file_name).value_or(""));
+            return state.ok() ? static_cast<int>(state.value().to_do_list.size()) : -1;
+        };
+        const bool closed = program.window->close();
+        QCOMPARE(closed, !still_failing || close_anyway);
+        QCOMPARE(program.messages->boxes.size(), boxes); // nothing more than the question
+        if (!still_failing) {
+            QVERIFY(program.messages->questions.empty());
+            if (!failed)
+                QCOMPARE(differences(before, snapshot(home.path())), QString());
+            else
+                QCOMPARE(tasks_saved(), 2);
+            return;
+        }
+        QCOMPARE(program.messages->questions.size(), std::size_t{1});
+        const auto& question = program.messages->questions.front();
+        QCOMPARE(question.title, QString("Not Saved"));
+        QCOMPARE(question.keep, QString("Keep Open"));
+        QCOMPARE(question.act, QString("Close Anyway"));
+        QVERIFY2(question.text.contains(program->file_name), qPrintable(question.text));
+        QVERIFY2(question.text.contains("a folder"), qPrintable(question.text)); // the reason
+        QVERIFY2(question.text.endsWith("Close anyway and lose the last change?"),
+                 qPrintable(question.text));
+        QCOMPARE(differences(before, snapshot(home.path())), QString());
+        if (close_anyway)
+            return;
+        // Kept open, the way cleared: the next close saves and closes, nothing asked.
+        QVERIFY(QDir().rmdir(program->file_name));
+        QVERIFY(program.window->close());
+        QCOMPARE(program.messages->questions.size(), std::size_t{1});
+        QCOMPARE(tasks_saved(), 2);
+    }
+
+    // A close while a task runs puts it back in the queue and saves; when that save fails,
+    // the one question says so, with no "Save Failed" box before it.
+    void a_close_whose_cancel_cannot_save_asks_once() {
+        QTemporaryDir home;
+        Program program(home.path());
+        program.add("A", "x", "5");
+        program->start_button->click();
+        QVERIFY(program->active_task);
+        QVERIFY(QFile::remove(program->file_name));
+        QVERIFY(QDir().mkdir(program->file_name)); // the saved state cannot be written
+
+        QVERIFY(!program.window->close());
+        QVERIFY(!program->active_task);
+        QCOMPARE(program.messages->boxes.size(), std::size_t{0});
+        QCOMPARE(program.messages->questions.size(), std::size_t{1});
+        QCOMPARE(program.messages->questions.front().title, QString("Not Saved"));
+    }
 };
 
 QTEST_MAIN(TestWriteFaults)

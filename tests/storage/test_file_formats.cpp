@@ -462,6 +462,15 @@ private slots:
             << QByteArray("{\"\xc3\xa9\xc3\xa9\": tru}")
             << QString("line 1, column 11, at \"{\"\u00e9\u00e9\": tru}\"");
         QTest::newRow("cut short") << QByteArray("{\"a\": [") << QString("line 1, column 7");
+        // Named by where it begins, not spelled out whole.
+        QTest::newRow("a long text never closed")
+            << "{\"to_do_list\": [], \"completed_tasks\": [\n  \"" + QByteArray(1 << 20, 'x')
+            << QString("the text that begins at line 2, column 3 is broken: it never ends (no "
+                       "closing quote before the end, line 2, column 1048579)");
+        QTest::newRow("a long text broken by a tab")
+            << "{\"to_do_list\": [], \"completed_tasks\": [\"" + QByteArray(5000, 'x') + "\tx\"]}"
+            << QString("the text that begins at line 1, column 40 is broken: it holds the "
+                       "control character U+0009 unescaped (line 1, column 5041)");
         QTest::newRow("NUL byte") << QByteArray("{\n \"a\"\0: 1}", 11)
                                   << QString("NUL byte stands at byte 7 (line 2, column 5)");
         QTest::newRow("repeated name")
@@ -480,6 +489,8 @@ private slots:
         const auto state = SavedState::read(bytes_of(bytes));
         QVERIFY(!state.ok());
         QVERIFY2(QString::fromStdString(state.error()).contains(said), state.error().c_str());
+        // Short enough to read in a message box, whatever the file holds.
+        QVERIFY2(state.error().size() < 300, state.error().c_str());
     }
 
     // The record of a wrap-up reads back as written, with what was filed or, from an earlier

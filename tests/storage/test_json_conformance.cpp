@@ -133,6 +133,12 @@ private slots:
         accepted("value: null", "null");
         accepted("value: every kind nested", "{\"o\":{\"a\":[[],{},\"\",0,true,false,null]}}");
         accepted("value: empty name", "{\"\":1}");
+        // A long text is refused early only when it breaks: its escaped quotes and backslashes
+        // do not end it.
+        const QByteArray long_text = QByteArray("ab\\\"\\\\").repeated(2000);
+        QTest::newRow("value: long text, escaped quotes")
+            << "[\"" + long_text + "\"]" << "[\"" + QByteArray("ab\"\\").repeated(2000) + "\"]"
+            << QString();
 
         // Space, tab, line feed and carriage return, before and after every token.
         QTest::newRow("white space: the four around every token")
@@ -285,6 +291,12 @@ private slots:
         refused("NUL: after the value", "[]\0", "NUL byte");
         refused("NUL: inside a text", "[\"a\0b\"]", "NUL byte");
         refused("NUL: hiding text that would be refused", "[1]\0[", "NUL byte");
+
+        // A long text that breaks is refused as a short one is, in words of its own.
+        const QByteArray long_text(5000, 'a');
+        refused("text: long, unterminated", "[\"" + long_text, "never ends");
+        refused("text: long, raw line feed", "[\"" + long_text + "\nb\"]", "U+000A");
+        refused("text: long, cut by a NUL", "[\"" + long_text + QByteArray("\0\"]", 3), "NUL byte");
     }
     void refuses() { check(); }
 

@@ -1,7 +1,10 @@
 // A process killed at any instant of a save leaves the saved-state file as one complete
-// document: the one before the save or the one it was writing, never a mix or a cut.
+// document: the one before the save or the one it was writing, never a mix or a cut. And a
+// version another program put there just before, which the save was to keep aside, is never
+// lost: the next start keeps it and says so.
 #include "storage/file_io.h"
 #include "storage/saved_state.h"
+#include "storage/task_files.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <random>
@@ -18,6 +22,57 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// The calls that change what is on disk, as the storage code makes them, routed here by the
+// link step (-Wl,--wrap): a child armed with a count dies just before that call.
+namespace {
+int calls_before_the_kill = -1; // negative: never
+void die_when_counted_out() {
+    if (calls_before_the_kill >= 0 && calls_before_the_kill-- == 0)
+        ::kill(::getpid(), SIGKILL);
+}
+} // namespace
+
+extern "C" {
+ssize_t __real_write(int fd, const void* bytes, size_t count);
+int __real_fdatasync(int fd);
+int __real_fsync(int fd);
+int __real_rename(const char* from, const char* to);
+int __real_renameat2(int from_folder, const char* from, int to_folder, const char* to,
+                     unsigned int flags);
+int __real_unlink(const char* path);
+int __real_link(const char* from, const char* to);
+
+ssize_t __wrap_write(int fd, const void* bytes, size_t count) {
+    die_when_counted_out();
+    return __real_write(fd, bytes, count);
+}
+int __wrap_fdatasync(int fd) {
+    die_when_counted_out();
+    return __real_fdatasync(fd);
+}
+int __wrap_fsync(int fd) {
+    die_when_counted_out();
+    return __real_fsync(fd);
+}
+int __wrap_rename(const char* from, const char* to) {
+    die_when_counted_out();
+    return __real_rename(from, to);
+}
+int __wrap_renameat2(int from_folder, const char* from, int to_folder, const char* to,
+                     unsigned int flags) {
+    die_when_counted_out();
+    return __real_renameat2(from_folder, from, to_folder, to, flags);
+}
+int __wrap_unlink(const char* path) {
+    die_when_counted_out();
+    return __real_unlink(path);
+}
+int __wrap_link(const char* from, const char* to) {
+    die_when_counted_out();
+    return __real_link(from, to);
+}
+}
 
 namespace {
 
@@ -161,6 +216,111 @@ private slots:
               leftovers_seen);
         // The kills must have fallen among the saves, not only between them.
         QVERIFY(file_changed > kills / 4);
+    }
+
+    // Loaded; another program renames its version over the file; the save that would keep it
+    // aside is killed just before one call after another. The next start loads and saves:
+    // the other version is what it loaded, or kept aside and said, and stays so. Without
+    // another program, what the killed save left is its own, and nothing is said.
+    void a_version_renamed_in_before_a_killed_save_is_never_lost_data() {
+        QTest::addColumn<bool>("other_program");
+        QTest::newRow("another program's version renamed in") << true;
+        QTest::newRow("no other program") << false;
+    }
+    void a_version_renamed_in_before_a_killed_save_is_never_lost() {
+        QFETCH(bool, other_program);
+        const std::string first = round_document(1).write();
+        const std::string theirs = round_document(2).write();
+        int rounds = 0;
+        int left_in_a_temporary_file = 0;
+        for (bool finished = false; !finished; ++rounds) {
+            QVERIFY2(rounds < 100, "the save never finished");
+            QTemporaryDir dir;
+            QVERIFY(dir.isValid());
+            const QString path = dir.filePath("todo_data.json");
+            const auto files_stamped = [&dir, &path](const QString& stamp) {
+                return TaskFiles(path, dir.filePath("todo_history.json"),
+                                 dir.filePath("todo_wrap_up.json"), [stamp] { return stamp; });
+            };
+            QVERIFY(replace_file(path, first).ok());
+
+            const pid_t child = fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                TaskFiles files = files_stamped(QStringLiteral("20261215-090000"));
+                files.load();
+                if (other_program && !replace_file(path, theirs).ok())
+                    _exit(2);
+                calls_before_the_kill = rounds;
+                _exit(files.save(round_document(3)).result.ok() ? 0 : 3);
+            }
+            int status = 0;
+            QCOMPARE(waitpid(child, &status, 0), child);
+            finished = WIFEXITED(status);
+            QVERIFY2(finished ? WEXITSTATUS(status) == 0 : WTERMSIG(status) == SIGKILL,
+                     qPrintable(QString("round %1: child status %2").arg(rounds).arg(status)));
+
+            bool in_a_temporary_file = false;
+            for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+                in_a_temporary_file =
+                    in_a_temporary_file || (name.contains("kelvoth-") &&
+                                            read_file(dir.filePath(name)).value().bytes == theirs);
+            left_in_a_temporary_file += in_a_temporary_file ? 1 : 0;
+
+            TaskFiles files = files_stamped(QStringLiteral("20261215-100000"));
+            const TaskFiles::Loaded loaded = files.load();
+            // Kept beside the file, by this start (and said) or by the save before it died.
+            const auto kept_aside = [&dir, &theirs] {
+                for (const QString& name : QDir(dir.path())
+                                               .entryList({"todo_data.json.changed-elsewhere-*"},
+                                                          QDir::Files | QDir::Hidden))
+                    if (read_file(dir.filePath(name)).value().bytes == theirs)
+                        return true;
+                return false;
+            };
+            if (!other_program) {
+                QVERIFY2(loaded.notices.empty(), qPrintable(QString("round %1").arg(rounds)));
+                const std::string state = loaded.state.write();
+                QVERIFY(state == first || state == round_document(3).write());
+                QVERIFY(files.save(round_document(4)).result.ok());
+                QCOMPARE(QDir(dir.path())
+                             .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                         QStringList{"todo_data.json"});
+                continue;
+            }
+            const bool loaded_theirs = loaded.state.write() == theirs;
+            QVERIFY2(loaded_theirs || kept_aside(),
+                     qPrintable(QString("round %1: the other version is gone").arg(rounds)));
+            if (in_a_temporary_file) {
+                const auto said = std::find_if(
+                    loaded.notices.begin(), loaded.notices.end(), [](const FileNotice& notice) {
+                        return notice.kind == FileNotice::Kind::changed_elsewhere_kept;
+                    });
+                QVERIFY2(said != loaded.notices.end(),
+                         qPrintable(QString("round %1: kept unsaid").arg(rounds)));
+                QCOMPARE(read_file(said->path).value().bytes, theirs);
+            }
+            // Nothing else is said but the dying save's own version, which never took its
+            // place and so is in no other file either.
+            for (const FileNotice& notice : loaded.notices) {
+                QCOMPARE(notice.kind, FileNotice::Kind::changed_elsewhere_kept);
+                const std::string kept = read_file(notice.path).value().bytes;
+                QVERIFY2(kept == theirs || kept == round_document(3).write(),
+                         qPrintable(notice.path));
+            }
+
+            QVERIFY(files.save(round_document(4)).result.ok());
+            QVERIFY(loaded_theirs || kept_aside());
+            QCOMPARE(read_file(path).value().bytes, round_document(4).write());
+            const QStringList left =
+                QDir(dir.path()).entryList({".*kelvoth-*"}, QDir::Files | QDir::Hidden);
+            QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
+        }
+        qInfo("%d kill points; the other version was left in a temporary file after %d", rounds - 1,
+              left_in_a_temporary_file);
+        // The kills fell between the exchange and the keeping aside, not only around them.
+        QVERIFY(left_in_a_temporary_file >= (other_program ? 1 : 0));
     }
 };
 

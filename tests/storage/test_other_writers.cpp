@@ -2,10 +2,10 @@
 // own version of the saved state at every moment of a save, one moment per round: before and
 // after each step on disk (written aside, synced, exchanged, looked at, kept or dropped). It
 // writes as careful programs do, whole aside and renamed over the path, or in place into the
-// file that stands there. After each round, and one more save, every version is in some file:
-// this run's newest in the saved state, the other program's beside it, and the save said where.
-// The same on a file system that cannot exchange two files, where a save keeps the old version
-// under a second name first.
+// file that stands there, or into the file it opened before the save began and keeps open. After
+// each round, and one more save, every version is in some file: this run's newest in the saved
+// state, the other program's beside it, and the save said where. The same on a file system that
+// cannot exchange two files, where a save keeps the old version under a second name first.
 #include "storage/task_files.h"
 #include "tests/support/files.h"
 #include "tests/support/home.h"
@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -24,7 +26,7 @@
 
 namespace {
 
-enum class Writer { renames, writes_in_place };
+enum class Writer { renames, writes_in_place, keeps_it_open };
 enum class FileSystem { exchanges, links_only, neither };
 
 // The calls that change what is on disk, as the storage code makes them; the link step routes
@@ -37,6 +39,13 @@ FileSystem file_system = FileSystem::exchanges;
 QString other_path;        // the saved state's path
 std::string other_version; // what the other program writes
 bool other_has_written = false;
+int held_open = -1; // the file a writer that keeps it open writes into
+// Once the save has put its file in place and removed the one it displaced, a writer that kept
+// that one open writes into a file without a name, which nothing can see. Such a round is
+// counted apart.
+bool placed = false;
+bool past_the_drop = false;
+bool written_past_the_drop = false;
 // Without an exchange, the instant between a save's last look at the path and its rename over
 // it is blind: a version renamed there then is replaced unseen. Such a round is counted apart.
 bool at_blind_instant = false;
@@ -58,6 +67,13 @@ namespace {
 
 void other_program_saves() {
     const std::string path = QFile::encodeName(other_path).toStdString();
+    if (writer == Writer::keeps_it_open) {
+        const auto size = static_cast<off_t>(other_version.size());
+        other_has_written =
+            ::pwrite(held_open, other_version.data(), other_version.size(), 0) == size &&
+            ::ftruncate(held_open, size) == 0;
+        return;
+    }
     if (writer == Writer::writes_in_place) {
         // An editor's save into the file that is there; never creating one.
         const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
@@ -83,6 +99,7 @@ void moment() {
     if (counting && ++moments_passed == write_at_moment) {
         counting = false; // its own calls are not moments of the save
         written_at_blind_instant = at_blind_instant;
+        written_past_the_drop = past_the_drop;
         other_program_saves();
         counting = true;
     }
@@ -114,6 +131,7 @@ int __wrap_rename(const char* from, const char* to) {
     at_blind_instant = false;
     const int result = __real_rename(from, to);
     const int error = errno;
+    placed = placed || (result == 0 && QFile::encodeName(other_path) == to);
     moment();
     errno = error;
     return result;
@@ -125,11 +143,17 @@ int __wrap_renameat2(int from_folder, const char* from, int to_folder, const cha
             errno = EINVAL; // as a file system without the call answers
             return -1;
         }
-        return __real_renameat2(from_folder, from, to_folder, to, flags);
+        const int result = __real_renameat2(from_folder, from, to_folder, to, flags);
+        placed = placed || (result == 0 && QFile::encodeName(other_path) == to);
+        return result;
     });
 }
 int __wrap_unlink(const char* path) {
-    return around([&] { return __real_unlink(path); });
+    const bool dropping = placed && writer == Writer::keeps_it_open &&
+                          std::string_view(path).find(".kelvoth-") != std::string_view::npos;
+    const int result = around([&] { return __real_unlink(path); });
+    past_the_drop = past_the_drop || dropping;
+    return result;
 }
 int __wrap_link(const char* from, const char* to) {
     return around([&] {
@@ -211,6 +235,12 @@ private slots:
         // file for a moment: an in-place writer finds nothing to write into then.
         QTest::newRow("no second names, in place")
             << FileSystem::neither << Writer::writes_in_place;
+        // It opened the file before the save and writes into it at each moment, wherever its
+        // name has gone by then.
+        QTest::newRow("exchanges, kept open") << FileSystem::exchanges << Writer::keeps_it_open;
+        QTest::newRow("cannot exchange, kept open")
+            << FileSystem::links_only << Writer::keeps_it_open;
+        QTest::newRow("no second names, kept open") << FileSystem::neither << Writer::keeps_it_open;
     }
     void every_version_is_kept_whenever_the_other_program_writes() {
         QFETCH(FileSystem, system);
@@ -221,6 +251,7 @@ private slots:
         QVERIFY2(moments >= 6, qPrintable(QString::number(moments)));
         int rounds_written = 0;
         int blind_rounds = 0;
+        int rounds_past_the_drop = 0;
         for (int at = 1; at <= moments + 1; ++at) {
             TestHome home;
             home.write_saved_state(first_state);
@@ -232,18 +263,27 @@ private slots:
                             "\"completed_tasks\": []}";
             other_has_written = false;
             written_at_blind_instant = false;
+            placed = past_the_drop = written_past_the_drop = false;
             moments_passed = 0;
             write_at_moment = at;
+            if (how == Writer::keeps_it_open)
+                held_open = ::open(QFile::encodeName(other_path).constData(), O_WRONLY | O_CLOEXEC);
             std::vector<FileNotice> told;
             counting = true;
             const bool saved = save(files, ours({"Second"}), told);
             counting = false;
+            if (held_open >= 0)
+                ::close(std::exchange(held_open, -1));
             QVERIFY2(saved, qPrintable(QString("moment %1").arg(at)));
             if (!other_has_written)
                 continue; // past the last moment, or nothing there to write into
             ++rounds_written;
             if (written_at_blind_instant) {
                 ++blind_rounds;
+                continue;
+            }
+            if (written_past_the_drop) {
+                ++rounds_past_the_drop;
                 continue;
             }
             // One more save, as the user goes on working.
@@ -267,6 +307,8 @@ private slots:
         }
         QVERIFY(rounds_written >= moments / 2);
         QVERIFY2(blind_rounds <= 1, qPrintable(QString::number(blind_rounds)));
+        // Only the save's last step, the removal of its note, comes after the drop.
+        QVERIFY2(rounds_past_the_drop <= 2, qPrintable(QString::number(rounds_past_the_drop)));
     }
 
     // Where a file system can do neither, the user hears it once, at the first save; saves go

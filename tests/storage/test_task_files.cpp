@@ -242,6 +242,80 @@ private slots:
         QCOMPARE(entries(home.path()).size(), 2);
     }
 
+    // What a save cut short left under a temporary name (another program's version that its
+    // exchange displaced, say) is kept aside and said, at the start or at the save that would
+    // clear it; what holds no other version is removed unsaid. When it cannot be kept, the save
+    // fails rather than remove it.
+    void a_leftover_of_a_save_cut_short_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("holds"); // "other", "there" (what the file holds), "nothing"
+        QTest::addColumn<bool>("at_start"); // else left while the run goes on
+        QTest::addColumn<bool>("no_room");  // every name it could be kept under is taken
+        QTest::addColumn<bool>("kept");
+        const QString copy = ".todo_data.json.kelvoth-new";
+        const QString old = ".todo_data.json.kelvoth-old";
+        QTest::newRow("another version, at start") << copy << "other" << true << false << true;
+        QTest::newRow("another version, old name, at start")
+            << old << "other" << true << false << true;
+        QTest::newRow("another version, at a save") << copy << "other" << false << false << true;
+        QTest::newRow("the file's own bytes, at start")
+            << copy << "there" << true << false << false;
+        QTest::newRow("the file's own bytes, at a save")
+            << old << "there" << false << false << false;
+        QTest::newRow("nothing, at start") << copy << "nothing" << true << false << false;
+        QTest::newRow("another version, no room, at a save")
+            << copy << "other" << false << true << false;
+    }
+    void a_leftover_of_a_save_cut_short() {
+        QFETCH(QString, name);
+        QFETCH(QString, holds);
+        QFETCH(bool, at_start);
+        QFETCH(bool, no_room);
+        QFETCH(bool, kept);
+        TestHome home;
+        home.write_saved_state(two_tasks);
+        const QString leftover = home.path() + "/" + name;
+        const std::string other = R"({"to_do_list": [], "completed_tasks": ["from elsewhere"]})";
+        const std::string bytes = holds == "other" ? other : holds == "there" ? two_tasks : "";
+        const QString kept_as = home.saved_state_path() + ".changed-elsewhere-" + stamp;
+        if (no_room)
+            for (int taken = 1; taken < 100; ++taken)
+                write_bytes(taken == 1 ? kept_as : kept_as + "-" + QString::number(taken), "");
+        const QStringList before = entries(home.path());
+        if (at_start)
+            write_bytes(leftover, bytes);
+        TaskFiles files = files_at(home);
+        const TaskFiles::Loaded loaded = files.load();
+        QCOMPARE(loaded.state.write(), two_tasks);
+        if (!at_start)
+            write_bytes(leftover, bytes);
+
+        const TaskFiles::Saved saved = files.save(SavedState{{{"New", "", 1}}, {}});
+        if (no_room) {
+            QVERIFY(!saved.result.ok());
+            QVERIFY2(saved.result.error().find(name.toStdString()) != std::string::npos,
+                     saved.result.error().c_str());
+            QVERIFY2(saved.notices.empty(), qPrintable(kinds_text(saved.notices)));
+            QCOMPARE(read_bytes(leftover), Bytes(other));
+            QCOMPARE(home.saved_state(), Bytes(two_tasks));
+            return;
+        }
+        QVERIFY(saved.result.ok());
+        QCOMPARE(home.saved_state(), Bytes(SavedState{{{"New", "", 1}}, {}}.write()));
+        if (!kept) {
+            QVERIFY2(loaded.notices.empty(), qPrintable(kinds_text(loaded.notices)));
+            QVERIFY2(saved.notices.empty(), qPrintable(kinds_text(saved.notices)));
+            QCOMPARE(entries(home.path()), before);
+            return;
+        }
+        const std::vector<FileNotice>& told = at_start ? loaded.notices : saved.notices;
+        QVERIFY2(kinds(told) == Kinds{Kind::changed_elsewhere_kept}, qPrintable(kinds_text(told)));
+        QVERIFY((at_start ? saved.notices : loaded.notices).empty());
+        QCOMPARE(told[0].path, kept_as);
+        QCOMPARE(read_bytes(kept_as), Bytes(other));
+        QCOMPARE(entries(home.path()), before + QStringList{kept_as.section('/', -1)});
+    }
+
     // A save that fails leaves everything as it was, and leaves nothing behind; once the way
     // is clear, the next save goes through and finds nothing changed elsewhere.
     void a_failed_save_leaves_the_file_as_it_was_data() {

@@ -337,6 +337,11 @@ private:
         else
             QFile::remove(home.saved_state_path());
         QFile::remove(home.path() + record_name);
+        // So are the temporary files of a save the kill cut short, which the next start would
+        // otherwise find beside files put back by hand.
+        for (const QString& name :
+             QDir(home.path()).entryList({".*.kelvoth-*"}, QDir::Files | QDir::Hidden))
+            QFile::remove(home.path() + "/" + name);
         return steps;
     }
 
