@@ -531,12 +531,21 @@ def act_day(pid, home):
     wait_for("two tasks saved", 10,
              lambda: os.path.exists(os.path.join(home, "todo_data.json"))
              and len(saved(home)["to_do_list"]) == 2)
-    press(main, "Start Working")
     queue = find(main, "The Queue", pyatspi.ROLE_LIST)
-    wait_for("the queue list to fill", 10, lambda: queue.childCount == 2)
-    queue.queryTable().addRowSelection(1)  # Qt 6.4 offers a list's selection as a table's
-    wait_for("Bravo to be selected", 10,
-             lambda: rows(queue)[1].getState().contains(pyatspi.STATE_SELECTED))
+    wait_for("the queue list to show both", 10, lambda: queue.childCount == 2)
+
+    def selected(row):
+        return rows(queue)[row].getState().contains(pyatspi.STATE_SELECTED)
+
+    # The list already shows both rows before "Start Working" refills it, a moment after the
+    # press: a row selected first tells when the refill has come, as it leaves none selected.
+    queue.queryTable().addRowSelection(0)  # Qt 6.4 offers a list's selection as a table's
+    wait_for("Alpha to be selected", 10, lambda: selected(0))
+    press(main, "Start Working")
+    wait_for("the queue list to be filled again", 10,
+             lambda: queue.childCount == 2 and not selected(0))
+    queue.queryTable().addRowSelection(1)
+    wait_for("Bravo to be selected", 10, lambda: selected(1))
     press(main, "Start Task")
     current = find(main, "Current Task", pyatspi.ROLE_LIST)
     wait_for("Bravo to be the current task", 10,
