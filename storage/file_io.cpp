@@ -580,6 +580,10 @@ Result<std::optional<QString>> take_aside(const QString& path) {
 }
 
 QString taken_from(const QString& taken) {
+    // Every name in the home folder is asked at each start: the pattern is compiled only for
+    // one that carries the label.
+    if (!taken.contains(QLatin1String(taken_label)))
+        return {};
     static const QRegularExpression form(
         QStringLiteral(R"(^(.*/)?\.(.+)\.kelvoth-merging(?:-[1-9][0-9]*)?$)"),
         QRegularExpression::DotMatchesEverythingOption);
