@@ -134,10 +134,7 @@ void ToDoApp::tell(const std::vector<CopyMerge>& copies) {
     QStringList lines;
     for (const CopyMerge& copy : copies)
         lines << copy_line(copy, max_tasks);
-    // A version this program kept aside at a save is its own, not a sync tool's copy.
-    const auto own = [](const CopyMerge& copy) {
-        return QFileInfo(copy.path).fileName().contains(QLatin1String(".changed-elsewhere-"));
-    };
+    const auto own = [](const CopyMerge& copy) { return copy.kept_here; };
     const bool any_own = std::any_of(copies.begin(), copies.end(), own);
     const bool all_own = std::all_of(copies.begin(), copies.end(), own);
     QString text;

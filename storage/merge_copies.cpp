@@ -5,6 +5,9 @@
 #include "storage/history.h"
 #include "storage/task_files.h"
 
+#include <QFileInfo>
+
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -107,8 +110,11 @@ void TaskFiles::take_copies(const QStringList& found, bool of_history, Merged& m
         entry.of_history = of_history;
         entry.path = taken_from(path);
         QString private_path = path;
-        if (entry.path.isEmpty()) {
+        if (entry.path.isEmpty())
             entry.path = path;
+        const QString name = QFileInfo(entry.path).fileName();
+        entry.kept_here = kept_from(name) != name;
+        if (private_path == entry.path) {
             const auto aside = take_aside(path);
             if (aside.ok() && !aside.value())
                 continue; // gone: the sync tool removed it, the other computer having merged it
@@ -285,13 +291,27 @@ void TaskFiles::merge_saved_state_copies(const std::vector<TakenCopy>& taken,
 // as read: what a merge wrote, or what an earlier merge cut short by a crash wrote. Only the
 // file read goes; anything else gets its own name back.
 void TaskFiles::remove_merged_copies(const std::vector<TakenCopy>& taken, Merged& merged) {
-    const auto bytes = history_bytes(history_path_);
-    const auto history = bytes.ok() ? dated_summaries(bytes.value())
-                                    : Result<DatedSummaries>(Failure{bytes.error()});
-    const auto saved_file = read_file(saved_state_path_);
-    const auto saved = !saved_file.ok()            ? Result<SavedState>(Failure{saved_file.error()})
-                       : saved_file.value().exists ? SavedState::read(saved_file.value().bytes)
-                                                   : Result<SavedState>(SavedState{});
+    // Each file read back only when a copy of it is to go: a long history is not read again
+    // for a copy of the saved state alone.
+    const auto any_of_history = [&](bool of_history) {
+        return std::any_of(taken.begin(), taken.end(), [&](const TakenCopy& copy) {
+            return merged.copies[copy.entry].of_history == of_history &&
+                   merged.copies[copy.entry].outcome == CopyMerge::Outcome::merged;
+        });
+    };
+    Result<DatedSummaries> history = Failure{"not read"};
+    if (any_of_history(true)) {
+        const auto bytes = history_bytes(history_path_);
+        history = bytes.ok() ? dated_summaries(bytes.value())
+                             : Result<DatedSummaries>(Failure{bytes.error()});
+    }
+    Result<SavedState> saved = Failure{"not read"};
+    if (any_of_history(false)) {
+        const auto saved_file = read_file(saved_state_path_);
+        saved = !saved_file.ok()            ? Result<SavedState>(Failure{saved_file.error()})
+                : saved_file.value().exists ? SavedState::read(saved_file.value().bytes)
+                                            : Result<SavedState>(SavedState{});
+    }
     std::optional<Counts> history_counts; // once, for all the history's copies
     for (const TakenCopy& copy : taken) {
         CopyMerge& entry = merged.copies[copy.entry];

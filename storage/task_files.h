@@ -48,6 +48,8 @@ struct CopyMerge {
     };
     QString path;
     bool of_history = false; // else a copy of the saved state
+    // A version this program kept aside at a save (".changed-elsewhere-"), not a sync tool's.
+    bool kept_here = false;
     Outcome outcome = Outcome::merged;
     std::size_t summaries_filed = 0; // added to the history
     std::size_t tasks_added = 0;     // added at the end of the queue
