@@ -89,28 +89,6 @@ Result<History> History::read(std::string_view bytes) {
     return read_document(bytes, reader, history);
 }
 
-Result<void> History::file(std::string_view date, const std::vector<std::string>& summaries) {
-    std::string added;
-    for (const std::string& summary : summaries) {
-        if (!added.empty())
-            added += ", ";
-        append_json_string(added, summary);
-    }
-    // Today is nearly always the last date, so look from the end.
-    const auto member = std::find_if(members_.rbegin(), members_.rend(),
-                                     [date](const Member& m) { return m.date == date; });
-    if (member == members_.rend()) {
-        members_.push_back({std::string(date), "[" + added + "]"});
-        return {};
-    }
-    std::string& value = member->value;
-    if (value.front() != '[')
-        return Failure{not_an_array(date, kind_of_written(value))};
-    if (!added.empty())
-        value.insert(value.size() - 1, value.size() == 2 ? added : ", " + added);
-    return {};
-}
-
 namespace {
 
 // ", "-separated texts in the written form.
@@ -124,7 +102,29 @@ std::string written_texts(const std::vector<std::string>& texts) {
     return out;
 }
 
+// Puts texts in the written form at the end of an array in the written form.
+void append_written(std::string& array, const std::string& texts) {
+    if (!texts.empty())
+        array.insert(array.size() - 1, array.size() == 2 ? texts : ", " + texts);
+}
+
 } // namespace
+
+Result<void> History::file(std::string_view date, const std::vector<std::string>& summaries) {
+    const std::string added = written_texts(summaries);
+    // Today is nearly always the last date, so look from the end.
+    const auto member = std::find_if(members_.rbegin(), members_.rend(),
+                                     [date](const Member& m) { return m.date == date; });
+    if (member == members_.rend()) {
+        members_.push_back({std::string(date), "[" + added + "]"});
+        return {};
+    }
+    std::string& value = member->value;
+    if (value.front() != '[')
+        return Failure{not_an_array(date, kind_of_written(value))};
+    append_written(value, added);
+    return {};
+}
 
 Result<void> History::file_in_date_order(const Dated& dated) {
     // The last member of each date, as file() extends.
@@ -141,11 +141,7 @@ Result<void> History::file_in_date_order(const Dated& dated) {
             const auto [pending, first] = new_at.try_emplace(date, new_dates.size());
             if (first)
                 new_dates.push_back({date, "[]"});
-            if (!summaries.empty()) {
-                std::string& value = new_dates[pending->second].value;
-                value.insert(value.size() - 1,
-                             (value.size() == 2 ? "" : ", ") + written_texts(summaries));
-            }
+            append_written(new_dates[pending->second].value, written_texts(summaries));
             continue;
         }
         const std::string& value = members_[there->second].value;
@@ -154,10 +150,8 @@ Result<void> History::file_in_date_order(const Dated& dated) {
         if (!summaries.empty())
             added.emplace_back(there->second, written_texts(summaries));
     }
-    for (auto& [index, texts] : added) {
-        std::string& value = members_[index].value;
-        value.insert(value.size() - 1, value.size() == 2 ? texts : ", " + texts);
-    }
+    for (const auto& [index, texts] : added)
+        append_written(members_[index].value, texts);
     if (new_dates.empty())
         return {};
     // Each new date goes before the first member later than it. Taken in date order, those
