@@ -13,6 +13,8 @@
 #   x_start_kelvoth BINARY HOME [VAR=VALUE...] [-- ARGUMENT...]
 #                                           the program in HOME, started from there, on the session
 #                                           bus if one was started; pid in $app_pid
+#   x_start_window_manager                  openbox on the server, waited for until it manages
+#                                           windows; pid in $wm_pid
 #   x_find_window TITLE_REGEX SECONDS       a visible window's id, or nothing when none shows in time
 #   x_start_main_window BINARY HOME [VAR=VALUE...] [-- ARGUMENT...]
 #                                           x_start_kelvoth, then its main window found and given
@@ -23,6 +25,7 @@ work="$(mktemp -d)"
 xvfb_pid=""
 app_pid=""
 bus_pid=""
+wm_pid=""
 session_bus=""
 
 x_session_end() {
@@ -122,6 +125,13 @@ x_start_kelvoth() {
         "$binary" "${arguments[@]}") >"$work/app.log" 2>&1 &
     app_pid=$!
 }
+
+x_start_window_manager() {
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    wait_for "the window manager" 10 x_window_manager_ready
+}
+x_window_manager_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 x_find_window() {
     timeout "$2" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1 || true

@@ -43,14 +43,12 @@ second_start() {
 
 active_window() { xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*' | head -n1; }
 is_active() { [ "$(($(active_window)))" -eq "$(($1))" ]; }
-window_manager_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 on_x() {
     x_start_server 1280x800x24
     local started_ms=$(($(date +%s%N) / 1000000))
     x_start_session_bus
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    wait_for "the window manager" 10 window_manager_ready
+    x_start_window_manager
 
     local home="$work/x-home"
     mkdir -p "$home"

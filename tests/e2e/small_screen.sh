@@ -13,7 +13,6 @@ binary="$(realpath -- "$1")"
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/x_session.sh"
 x_skip_without Xvfb xdotool xprop xwininfo openbox
 
-window_manager_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 # "left, right, top, bottom" of the frame the window manager gave the window, once it has.
 frame_extents() {
     xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -o '[0-9]*, [0-9]*, [0-9]*, [0-9]*$'
@@ -27,9 +26,7 @@ inside() {
 on_screen() {
     local size="$1" width="${1%x*}" height="${1#*x}"
     x_start_server "${size}x24"
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    local openbox_pid=$!
-    wait_for "the window manager" 10 window_manager_ready
+    x_start_window_manager
     local home="$work/home-$size"
     mkdir -p "$home"
     x_start_kelvoth "$binary" "$home"
@@ -52,7 +49,7 @@ on_screen() {
         "frame $(frame_extents "$window")"
 
     local pid
-    for pid in "$app_pid" "$openbox_pid" "$xvfb_pid"; do
+    for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
